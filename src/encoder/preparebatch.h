@@ -1,0 +1,54 @@
+#pragma once
+
+#include "encoder/encodersettings.h"
+#include "settings/texttable.h"
+
+#include <QList>
+#include <QStringList>
+
+// The questions and notices of the start command; the window shows message boxes, tests
+// answer from a script.
+class BatchQuestions
+{
+public:
+    enum class Icon { Information, Warning, Question };
+
+    virtual ~BatchQuestions() = default;
+    virtual void showMessage(const QString &title, const QString &text, Icon icon) = 0;
+    // A yes/no question with a question icon; true for yes.
+    virtual bool askYesNo(const QString &title, const QString &text) = 0;
+};
+
+// What the start command knows when the user presses it.
+struct BatchRequest
+{
+    EncoderSettings settings;  // as read from the settings panel
+    bool addingFiles = false;  // the adding job is busy
+    int jobListCount = 0;      // entries in the job list
+    QList<int> checkedIds;     // the ids of the checked rows, first row to last
+};
+
+// What a batch starts with.
+struct PreparedBatch
+{
+    EncoderSettings settings;
+    QList<int> queue;          // ids of the files to process, in row order
+    QStringList arguments;     // the settings part of the encoder's command line
+};
+
+// The checks and questions of the start command. Returns true and fills `batch` when the batch
+// may start; otherwise the user has been told why (or nothing, while files are being added or
+// the job list is empty) and `batch` is left alone.
+bool PrepareBatch(const BatchRequest &request, const TextTable &texts, BatchQuestions &questions,
+                  PreparedBatch *batch);
+
+// Text-table entries used by the start command.
+namespace BatchTexts {
+inline constexpr int NoticeTitle = 278;
+inline constexpr int NothingChecked = 279;
+inline constexpr int QuestionTitle = 286;
+inline constexpr int ReplaceSources = 287;
+inline constexpr int SettingsTitle = 296;
+inline constexpr int SettingsInvalid = 297;
+inline constexpr int FolderOrLimitsUnusable = 298;
+} // namespace BatchTexts
