@@ -1,0 +1,37 @@
+#include "platform/folders.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace platform {
+
+QString withTrailingSlash(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        return path;
+    return path + QLatin1Char('/');
+}
+
+QString programFolder()
+{
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    const QString target = self.symLinkTarget();
+    if (target.isEmpty())
+        return {};
+    return withTrailingSlash(QFileInfo(target).absolutePath());
+}
+
+QString applicationDataFolder()
+{
+    return withTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
+
+QString desktopFolder()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktop.isEmpty() || !QFileInfo(desktop).isDir())
+        return {};
+    return withTrailingSlash(desktop);
+}
+
+} // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Private per-user folders. Other users may be able to create entries in the places these live
+// (the system temp folder), and the program deletes what it finds in them, so a folder that is a
+// symbolic link or belongs to someone else is refused, never followed.
+namespace platform {
+
+// The per-user runtime folder, ending with "/": $XDG_RUNTIME_DIR when it names a real folder of
+// this user, else <temp path>/<name>-<user id>/, created with mode 0700 on first use. Empty when
+// neither can be had safely (for example a planted symbolic link at the temp path).
+QString userRuntimeFolder(const QString &name);
+
+// Creates `path` (missing parent folders too) as a folder only this user can enter (0700), or
+// accepts it when it already is a real folder owned by this user (its mode is then tightened to
+// 0700). False, with nothing changed inside, when the path is a symbolic link, not a folder, or
+// owned by another user.
+bool createPrivateFolder(const QString &path);
+
+// Deletes every non-folder entry directly inside `path`, then the folder itself if it is then
+// empty. Does nothing for an empty or missing path, a symbolic link or a folder of another user.
+// Subfolders and their contents stay. Reports nothing.
+void removeFolderFiles(const QString &path);
+
+} // namespace platform
