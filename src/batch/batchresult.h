@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <mutex>
+
+// The outcome of one processed file. The numbers are part of the results window's vocabulary
+// and are kept stable.
+enum class FileStatus : std::uint8_t {
+    Unfinished = 0,
+    Done = 1,
+    SourceMissing = 2,
+    SameAsSource = 3,
+    RepairCopyFailed = 4,
+    EncoderNotStarted = 5,
+    EncodingFailed = 6,
+    PlacementFailed = 8,
+    OutputFolderFailed = 9,
+    Restored = 11,
+};
+
+// The text-table entry that names a status in the file report.
+int FileStatusTextEntry(FileStatus status);
+
+// A system error code as the user sees it: "0x" and eight upper-case hexadecimal digits.
+QString ErrorCodeText(int code);
+
+struct FileResult
+{
+    int id = 0;
+    QString outputPath;    // the planned target, also when the file failed
+    qint64 outputSize = -1; // size of outputPath when recorded; -1 when nothing is there
+    FileStatus status = FileStatus::Unfinished;
+    QString errorText;
+};
+
+// The results of one batch in processing order. The worker appends while the progress display
+// may look; the results window changes records in place afterwards.
+class ResultList
+{
+public:
+    void append(const FileResult &result);
+    void clear();
+    int size() const;
+    bool isEmpty() const { return size() == 0; }
+    // A copy of the record at `index`; a default record for an index out of range.
+    FileResult at(int index) const;
+    QList<FileResult> all() const;
+    // Replace or remove the record at `index`; false for an index out of range.
+    bool replace(int index, const FileResult &result);
+    bool removeAt(int index);
+
+private:
+    mutable std::mutex lock;
+    QList<FileResult> results;
+};
