@@ -1,0 +1,74 @@
+#include "batch/batchplacement.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Creates `path` only when nothing is there. Returns 0 or the system error code.
+int createExclusive(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
+int flush(const QByteArray &name, int flags)
+{
+    const int fd = ::open(name.constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int code = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        code = errno;
+    ::close(fd);
+    return code;
+}
+
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash > 0 ? path.left(slash) : QStringLiteral("/");
+}
+
+} // namespace
+
+QString ReserveEncoderOutput(const QString &target)
+{
+    const QString plain = target + QStringLiteral(".out");
+    int code = createExclusive(plain);
+    if (code == 0 || code != EEXIST)
+        return plain;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString other = target + QLatin1Char('.')
+            + QString::number(QRandomGenerator::global()->bounded(2147483647)) + QStringLiteral(".out");
+        code = createExclusive(other);
+        if (code == 0)
+            return other;
+        if (code != EEXIST)
+            break;
+    }
+    return plain;
+}
+
+int PlaceOutput(const QString &output, const QString &target)
+{
+    const QByteArray from = QFile::encodeName(output);
+    const QByteArray to = QFile::encodeName(target);
+    // A full disk often shows only here: blocks written by the encoder are allocated late.
+    if (const int code = flush(from, O_RDONLY))
+        return code;
+    if (::rename(from.constData(), to.constData()) != 0)
+        return errno;
+    // The rename itself is durable only once the folder is flushed; the file is in place
+    // either way, so a failure here is no failure of the placement.
+    flush(QFile::encodeName(folderOf(target)), O_RDONLY | O_DIRECTORY);
+    return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// How a finished encoder output takes its place. The output is flushed to disk and then renamed
+// over the target in one step, so whoever looks at the target (and a crash at any moment) sees
+// either the old file whole or the new one whole. The target is never deleted first.
+
+// A name for the encoder's output beside `target`: target + ".out", or, when a file of that name
+// already exists (it is not ours to overwrite), target + "." + a random number + ".out". The
+// name is claimed by creating an empty file; when even that is impossible (a read-only folder)
+// the plain name is returned and the encoder's own failure tells the story.
+QString ReserveEncoderOutput(const QString &target);
+
+// Flushes `output`, renames it over `target` and flushes the folder entry. Returns 0, or the
+// system error code; on failure `output` is left where it was and `target` untouched.
+int PlaceOutput(const QString &output, const QString &target);
