@@ -253,21 +253,3 @@ int CloseChildProcess(std::unique_ptr<ChildProcess> child)
     child.reset();
     return 0;
 }
-
-int NiceValueForPriority(int priority)
-{
-    switch (priority) {
-    case 0:
-        return 19;
-    case 1:
-        return 10;
-    case 2:
-        return 0;
-    case 3:
-        return -5;
-    case 4:
-        return -10;
-    default: // out of range: the default setting's value
-        return 10;
-    }
-}

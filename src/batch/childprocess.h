@@ -77,6 +77,3 @@ bool TerminateChildProcess(ChildProcess &child, quint32 exitCode);
 
 // Releases the child's pipes and the record; result 0.
 int CloseChildProcess(std::unique_ptr<ChildProcess> child);
-
-// The nice value that stands for an encoder priority setting 0..4 (lowest to highest).
-int NiceValueForPriority(int priority);

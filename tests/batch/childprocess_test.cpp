@@ -283,7 +283,4 @@ TEST(ChildProcess, NiceValueIsAppliedToTheChild)
         EXPECT_TRUE(c.accepted.contains(shown)) << shown.constData();
         CloseChildProcess(std::move(child));
     }
-    const int priorities[] = {19, 10, 0, -5, -10};
-    for (int p = 0; p < 5; ++p)
-        EXPECT_EQ(NiceValueForPriority(p), priorities[p]);
 }
