@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// One file of the job list, captured when the file was added. Sizes and file times are 64-bit
+// so that files over 2 GB and dates after 2038 survive; times are seconds since the epoch and are
+// shown in local time.
+struct FileEntry
+{
+    std::int32_t id = 0;       // running number, never reused while the program runs
+    QString path;              // full path as it was handed in
+    QString fileName;          // name part of `path`
+    QString folder;            // folder part of `path`, with its trailing "/"
+    std::int32_t attributes = 0; // FileAttributes bits when added
+    std::int64_t size = 0;     // bytes when added
+    std::int64_t created = 0;  // birth time, 0 when the file system keeps none
+    std::int64_t modified = 0;
+    std::int64_t accessed = 0;
+    bool needsRepair = false;  // recognised only after the validator repaired a copy
+    QString title;
+    QString artist;
+    QString album;
+    QString rowText;           // the list row: 14 column texts, each followed by a line feed
+};

@@ -1,0 +1,10 @@
+#include "joblist/listcount.h"
+
+#include "settings/texttable.h"
+
+QString ListCountText(const TextTable &texts, qint64 count)
+{
+    if (count <= 0)
+        return texts.text(101);
+    return texts.text(102) + QStringLiteral(": ") + QString::number(count);
+}
