@@ -3,6 +3,15 @@
 #include <QString>
 #include <cstdint>
 
+// Bits of FileEntry::attributes.
+namespace FileAttributes {
+enum : std::int32_t {
+    ReadOnly = 1, // the owner may not write
+    Hidden = 2,   // the name starts with "."
+    System = 4,   // not a regular file
+};
+}
+
 // One file of the job list, captured when the file was added. Sizes and file times are 64-bit
 // so that files over 2 GB and dates after 2038 survive; times are seconds since the epoch and are
 // shown in local time.

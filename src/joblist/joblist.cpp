@@ -10,12 +10,14 @@ qsizetype JobList::indexOf(std::int32_t id) const
     return it != entries_.cend() && it->id == id ? it - entries_.cbegin() : -1;
 }
 
-std::int32_t JobList::append(FileEntry entry)
+std::int32_t JobList::append(FileEntry entry, const std::function<void(FileEntry &)> &withId)
 {
     std::lock_guard lock(mutex_);
     if (paths_.contains(entry.path))
         return 0;
     entry.id = ++lastId_;
+    if (withId)
+        withId(entry);
     paths_.insert(entry.path);
     entries_.append(std::move(entry));
     return lastId_;

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -21,8 +22,9 @@ public:
     JobList &operator=(const JobList &) = delete;
 
     // Appends the entry with the next id unless an entry with exactly the same path is already
-    // listed. Returns the id given, or 0 when the path was a duplicate.
-    std::int32_t append(FileEntry entry);
+    // listed. `withId`, when given, completes the entry once its id is known (the row text shows
+    // the id). Returns the id given, or 0 when the path was a duplicate.
+    std::int32_t append(FileEntry entry, const std::function<void(FileEntry &)> &withId = {});
 
     bool containsPath(const QString &path) const;
     std::optional<FileEntry> find(std::int32_t id) const;

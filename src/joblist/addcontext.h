@@ -1,0 +1,65 @@
+#pragma once
+
+#include "joblist/fileentry.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+
+class JobList;
+
+// The toggles and services that adding files depends on, fixed for one run of the adding job.
+struct AddOptions
+{
+    bool recurseFolders = true; // a folder brings its subfolders' files too
+    bool repairInvalid = true;  // let the validator repair a copy of a file the scan refuses
+    bool checkNewFiles = true;  // new rows start checked
+    QString tempFolder;         // private folder for repair copies, ending with "/"
+    // Repairs the file at the given path in place (the validator pass); empty when no validator
+    // is at hand, which makes a refused file stay refused.
+    std::function<void(const QString &)> repair;
+};
+
+// Why a file did or did not join the list.
+enum class EntryOutcome {
+    Added,
+    WrongExtension, // not .mp1, .mp2 or .mp3
+    Missing,        // cannot be examined
+    HiddenOrSystem, // a hidden name, or not a regular file
+    TooSmall,       // under 4096 bytes
+    AlreadyListed,  // an entry has exactly this path
+    NotMpeg,        // the stream scan refused it (also after a repair)
+};
+
+// What one path handed to AddPaths came to, with everything it brought along.
+struct PathReport
+{
+    enum class Kind { File, Folder, Playlist };
+    QString path;
+    Kind kind = Kind::File;
+    EntryOutcome outcome = EntryOutcome::Missing; // for a file: its own outcome
+    int added = 0;  // entries added for this path (a folder's or playlist's files included)
+    int listed = 0; // files it named that the list already held
+};
+
+// Hears of the adding job's results, on the thread that adds.
+class AddListener
+{
+public:
+    virtual ~AddListener() = default;
+    virtual void entryAdded(const FileEntry &entry, bool checked) = 0;
+    virtual void pathDone(const PathReport &) {}
+};
+
+// Everything one run of adding works with.
+struct AddContext
+{
+    JobList &list;
+    AddOptions options;
+    const std::atomic<bool> *abortRequest = nullptr;
+    AddListener *listener = nullptr;
+    int added = 0;  // entries added so far in this run
+    int listed = 0; // files met that the list already held
+
+    bool aborted() const { return abortRequest && abortRequest->load(std::memory_order_relaxed); }
+};
