@@ -1,0 +1,20 @@
+#pragma once
+
+#include "analysis/bytesource.h"
+#include "analysis/streaminfo.h"
+
+#include <QString>
+
+// Walks a file frame by frame and decides whether it is an MPEG audio stream. Returns 1 and
+// fills `summary` (the third valid header's fields, `bitrate` = the average kbps, `bitrateKind`
+// = constant or variable, `padding` and `frameLength` 0) when the file is accepted, else 0.
+//
+// The walk reads 32 KB blocks, locks on the third valid header, settles a constant stream after
+// 150 frames and never walks more than 15000 frames or 66 % of the bytes behind the lock frame;
+// 9 unreadable places in a row end it. A file is accepted with at least 9 frames counted from
+// the lock frame on and an average of 8 to 448 kbps.
+int ScanStream(ByteSource &source, StreamInfo &summary);
+
+// The same for a file path: opens the file once, read-only; 0 when it cannot be opened or is
+// not a regular file.
+int ScanStream(const QString &path, StreamInfo &summary);
