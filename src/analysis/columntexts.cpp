@@ -12,7 +12,7 @@ QString FileDateText(int64_t secondsSinceEpoch)
     return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 }
 
-QStringList ListColumnTexts(const FileFacts &file, const TagTexts &tags, const StreamInfo &summary)
+QStringList ListColumnTexts(const ListedFile &file, const TagTexts &tags, const StreamInfo &summary)
 {
     return {
         file.path,

@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <cstdint>
 
-// The facts of a file that its list columns show besides the stream summary and tags.
-struct FileFacts
+// The facts of a listed file that its columns show besides the stream summary and tags.
+struct ListedFile
 {
     QString path;             // full path
     int64_t size = 0;         // bytes
@@ -18,7 +18,7 @@ struct FileFacts
 // The texts of list columns 2 to 13 for an accepted file, in column order: path, title, artist,
 // album, size in MB, modification date, average kbps, bitrate kind, channel mode, sample rate in
 // Hz, copyright mark, original mark.
-QStringList ListColumnTexts(const FileFacts &file, const TagTexts &tags, const StreamInfo &summary);
+QStringList ListColumnTexts(const ListedFile &file, const TagTexts &tags, const StreamInfo &summary);
 
 // A size in MB (bytes / 1048576) with two decimals and a '.' as decimal point, e.g. "3.47".
 QString SizeInMegabytesText(int64_t bytes);

@@ -64,7 +64,7 @@ bool describeFile(const QString &argument)
         return false;
     }
     const TagTexts tags = ReadTagTexts(source);
-    const FileFacts facts{path, file.size(), file.modifiedSeconds()};
+    const ListedFile facts{path, file.size(), file.modifiedSeconds()};
     WriteText(stdout, line(ListColumnTexts(facts, tags, summary)));
     return true;
 }
