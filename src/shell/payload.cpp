@@ -1,0 +1,138 @@
+#include "shell/payload.h"
+
+#include "platform/fileinfo.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool isCorrect(const PayloadProgram &payload)
+{
+    const platform::FileFacts facts = platform::queryFile(payload.targetPath);
+    if (!facts.exists || facts.system || facts.size != payload.data.expandedSize)
+        return false;
+    quint32 crc = 0;
+    qint64 size = 0;
+    return fileCrc32(payload.targetPath, &crc, &size) && size == payload.data.expandedSize
+           && crc == payload.data.crc32;
+}
+
+bool writeAll(int fd, const unsigned char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(qMin<qint64>(size, 1 << 20)));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// Writes `size` bytes to a temporary file beside `target` and renames it over the target.
+bool replaceFile(const QString &target, const unsigned char *data, qint64 size)
+{
+    QByteArray temp = QFile::encodeName(target) + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, data, size) && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(temp.constData(), QFile::encodeName(target).constData()) == 0;
+    if (!ok)
+        ::unlink(temp.constData());
+    return ok;
+}
+
+void writePayload(const PayloadProgram &payload)
+{
+    const PayloadData &data = payload.data;
+    if (!data.data || data.compressedSize <= 0 || data.expandedSize <= 0
+        || data.compressedSize > qint64(0x7FFFFFFF) || data.expandedSize > qint64(0x7FFFFFFF))
+        return;
+    // A read-only copy is the user's way of saying "leave it": it is not replaced.
+    const platform::FileFacts existing = platform::queryFile(payload.targetPath);
+    if (existing.exists && existing.readOnly)
+        return;
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size_t(data.expandedSize)]);
+    if (!buffer)
+        return;
+    uLongf expanded = uLongf(data.expandedSize);
+    if (::uncompress(buffer.get(), &expanded, data.data, uLong(data.compressedSize)) != Z_OK
+        || qint64(expanded) != data.expandedSize)
+        return;
+    replaceFile(payload.targetPath, buffer.get(), data.expandedSize);
+}
+
+// A correct copy whose execute permission was taken away is given it back rather than rewritten.
+bool makeRunnable(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return false;
+    if (st.st_mode & S_IXUSR)
+        return true;
+    return ::chmod(native.constData(), (st.st_mode & 07777) | S_IXUSR) == 0;
+}
+
+} // namespace
+
+bool fileCrc32(const QString &path, quint32 *crc, qint64 *size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    uLong sum = ::crc32(0L, Z_NULL, 0);
+    qint64 total = 0;
+    unsigned char chunk[65536];
+    bool ok = true;
+    while (true) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            ok = false;
+        if (got <= 0)
+            break;
+        sum = ::crc32(sum, chunk, uInt(got));
+        total += got;
+    }
+    ::close(fd);
+    if (!ok)
+        return false;
+    *crc = quint32(sum);
+    *size = total;
+    return true;
+}
+
+bool EnsurePayload(const PayloadProgram &payload)
+{
+    if (payload.targetPath.isEmpty())
+        return false;
+    if (isCorrect(payload))
+        return makeRunnable(payload.targetPath);
+    writePayload(payload);
+    if (isCorrect(payload))
+        return true;
+    ::unlink(QFile::encodeName(payload.targetPath).constData());
+    return false;
+}

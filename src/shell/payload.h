@@ -1,0 +1,25 @@
+#pragma once
+
+#include "shell/payloaddata.h"
+
+#include <QString>
+
+// One stored program and the file it is written to.
+struct PayloadProgram
+{
+    QString targetPath;
+    PayloadData data;
+};
+
+// CRC-32 (zlib, ISO 3309, PNG) of the whole regular file at `path`, with its size in `size`.
+// False when it is missing, not a regular file, or cannot be read.
+bool fileCrc32(const QString &path, quint32 *crc, qint64 *size);
+
+// Makes sure the target file holds exactly the stored program and can be run:
+// 1. a regular file of the expanded size whose CRC-32 matches is left untouched (true);
+// 2. otherwise the data are expanded and, when they come to exactly the expected size, written to
+//    a temporary file beside the target, made executable and renamed over the target, so a
+//    half-written program never stays; a target without write permission is not replaced;
+// 3. the target is checked again; when that fails it is deleted (whatever it holds) and the
+//    result is false.
+bool EnsurePayload(const PayloadProgram &payload);

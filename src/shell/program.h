@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/instancelock.h"
+#include "settings/texttable.h"
+#include "shell/datafolder.h"
+#include "shell/shutdown.h"
+#include "shell/startupoptions.h"
+
+#include <QString>
+
+#include <atomic>
+
+// The program's run-wide state: built by the start-up sequence and handed to every part that needs
+// it, so nothing lives in globals that tests could not replace.
+struct Program
+{
+    StartupOptions options;
+    InfoTable info;
+    TextTable texts;
+    int languageIndex = 2; // English until a language is chosen
+
+    QString programFolder; // the program file's folder, ending with "/"
+    QString desktopFolder; // the user's desktop folder with "/", empty when there is none
+    QString applicationDataFolder;
+    DataPaths paths;       // data folder (or portable prefix) and the five file paths
+    QString tempFolder;    // the private temp folder, ending with "/" (created on first use)
+
+    platform::SingleInstanceLock instanceLock;
+    ShutdownHooks shutdown;
+    std::atomic<bool> shuttingDown{false};
+};

@@ -1,0 +1,11 @@
+#include "shell/programname.h"
+
+#include "settings/texttable.h"
+
+QString ProgramName(const InfoTable &info, bool withVersion, bool shortName)
+{
+    QString name = info.text(shortName ? 3 : 1);
+    if (withVersion)
+        name += QLatin1Char(' ') + info.text(4);
+    return name;
+}

@@ -1,0 +1,17 @@
+#include "shell/shutdown.h"
+
+#include "shell/program.h"
+
+void ShutdownProgram(Program &program)
+{
+    if (program.shuttingDown.exchange(true))
+        return;
+    if (program.shutdown.closeMainWindow) {
+        if (!program.options.disableSavingProperties && program.shutdown.saveProperties)
+            program.shutdown.saveProperties();
+        program.shutdown.closeMainWindow();
+    }
+    DeleteTempFolder(program.tempFolder);
+    if (program.shutdown.endProcess)
+        program.shutdown.endProcess();
+}

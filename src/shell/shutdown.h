@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+struct Program;
+
+// What the orderly end needs from the parts that exist only once the main window is up. Each is
+// optional: an empty function is a step that has nothing to do yet.
+struct ShutdownHooks
+{
+    // Writes the Properties file (skipped with "-DisableSavingProperties").
+    std::function<void()> saveProperties;
+    // Closes the main window; set while the main window exists.
+    std::function<void()> closeMainWindow;
+    // Ends the process with exit code 0. Tests leave it empty, and ShutdownProgram then returns.
+    std::function<void()> endProcess;
+};
+
+// The one orderly end, from any thread: saves Properties (unless disabled) and closes the main
+// window when it exists, deletes the temp folder, and ends the process with exit code 0. Runs its
+// steps once; a second call returns at once.
+void ShutdownProgram(Program &program);

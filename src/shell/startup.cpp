@@ -1,0 +1,88 @@
+#include "shell/startup.h"
+
+#include "settings/settingsheader.h"
+#include "shell/payload.h"
+#include "shell/program.h"
+#include "shell/programname.h"
+#include "shell/startupui.h"
+
+#include <QDir>
+
+void FatalStartError(Program &program, StartupUi &ui, const QString &text, const QString &fallbackTitle)
+{
+    QString title = ProgramName(program.info, false, false);
+    if (title.isEmpty())
+        title = fallbackTitle;
+    ui.showFatalError(title, text);
+    ShutdownProgram(program);
+}
+
+StartResult StartProgram(Program &program, const StartupEnvironment &env, StartupUi &ui)
+{
+    program.options = ParseCommandLine(env.arguments);
+
+    if (!env.loadInfoTable || !env.loadInfoTable(program.info)) {
+        FatalStartError(program, ui, StartupMessages::InfoTableFailed, env.fallbackTitle);
+        return StartResult::Ended;
+    }
+
+    // Only one copy runs; a second one ends at once and silently, leaving its paths unused.
+    const QString identifier = program.info.text(3);
+    const QString runtimeFolder = env.runtimeFolder ? env.runtimeFolder(identifier) : QString();
+    if (program.instanceLock.acquire(runtimeFolder, ProgramName(program.info, false, false))
+        == platform::SingleInstanceLock::Result::AlreadyRunning) {
+        ShutdownProgram(program);
+        return StartResult::Ended;
+    }
+
+    if (!program.options.portable
+        && hasPortableSettings(env.programFolder, SettingsFileHeader::fromInfoTable(program.info)))
+        program.options.portable = true;
+
+    program.programFolder = env.programFolder;
+    program.desktopFolder = env.desktopFolder;
+    program.applicationDataFolder = env.applicationDataFolder;
+
+    const QString dataFolder = program.options.portable
+                                   ? portablePrefix(program.programFolder, program.info)
+                                   : ChooseDataFolder(program.applicationDataFolder,
+                                                      program.programFolder, program.info);
+    program.paths = DataPaths::forDataFolder(dataFolder);
+    program.tempFolder = tempFolderPath(runtimeFolder, program.info);
+    if (!program.programFolder.isEmpty())
+        QDir::setCurrent(program.programFolder);
+
+    if (program.options.uninstall) {
+        const QString notice = RemoveSettingFiles(program.applicationDataFolder,
+                                                  program.programFolder, program.info);
+        ui.showNotice(ProgramName(program.info, false, false), notice);
+        ShutdownProgram(program);
+        return StartResult::Ended;
+    }
+
+    program.languageIndex = env.chooseLanguage ? env.chooseLanguage(program) : 2;
+    if (!env.loadTextTable || !env.loadTextTable(program.languageIndex, program.texts)) {
+        FatalStartError(program, ui, StartupMessages::TextTableFailed);
+        return StartResult::Ended;
+    }
+
+    if (env.loadPictures && !env.loadPictures(program)) {
+        FatalStartError(program, ui, StartupMessages::PicturesFailed);
+        return StartResult::Ended;
+    }
+
+    if (!EnsurePayload({program.paths.encoderPath, env.encoder})) {
+        FatalStartError(program, ui, StartupMessages::EncoderFailed);
+        return StartResult::Ended;
+    }
+    if (!EnsurePayload({program.paths.validatorPath, env.validator})) {
+        FatalStartError(program, ui, StartupMessages::ValidatorFailed);
+        return StartResult::Ended;
+    }
+
+    if (env.applyPresets && !env.applyPresets(program)) {
+        FatalStartError(program, ui, StartupMessages::PresetFailed);
+        return StartResult::Ended;
+    }
+    return StartResult::Running;
+}

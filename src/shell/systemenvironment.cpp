@@ -1,0 +1,20 @@
+#include "shell/startup.h"
+
+#include "platform/folders.h"
+#include "platform/privatefolder.h"
+
+#include <QCoreApplication>
+
+StartupEnvironment systemStartupEnvironment(const QStringList &arguments)
+{
+    StartupEnvironment env;
+    env.arguments = arguments;
+    env.programFolder = platform::programFolder();
+    env.applicationDataFolder = platform::applicationDataFolder();
+    env.desktopFolder = platform::desktopFolder();
+    env.runtimeFolder = platform::userRuntimeFolder;
+    env.fallbackTitle = QCoreApplication::applicationName();
+    env.encoder = EncoderPayloadData;
+    env.validator = ValidatorPayloadData;
+    return env;
+}

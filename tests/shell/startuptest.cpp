@@ -1,0 +1,308 @@
+#include "settings/settingsheader.h"
+#include "shell/program.h"
+#include "shell/smallpayload.h"
+#include "shell/startup.h"
+#include "shell/startupui.h"
+#include "support/testsupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+InfoTable testInfo()
+{
+    InfoTable table;
+    table.entries = {QString(), QStringLiteral("Sonivex Test"), QString(), QStringLiteral("ABC"),
+                     QStringLiteral("2.53")};
+    return table;
+}
+
+QByteArray currentHeader()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    writeSettingsHeader(buffer, SettingsFileHeader::fromInfoTable(testInfo()));
+    return bytes;
+}
+
+class RecordingUi : public StartupUi
+{
+public:
+    QStringList calls;
+    void showFatalError(const QString &title, const QString &text) override
+    {
+        calls << QStringLiteral("fatal|") + title + QLatin1Char('|') + text;
+    }
+    void showNotice(const QString &title, const QString &text) override
+    {
+        calls << QStringLiteral("notice|") + title + QLatin1Char('|') + text;
+    }
+};
+
+// A program folder, an application-data folder and a runtime folder in a temporary place, with
+// small payloads and table loaders that can be told to fail.
+class StartupTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir root;
+    QString programFolder = root.filePath(QStringLiteral("prog/"));
+    QString appData = root.filePath(QStringLiteral("share/"));
+    QString runtime = root.filePath(QStringLiteral("run/"));
+    QString perUser = appData + QStringLiteral("Sonivex Test/");
+    SmallPayload encoder{"encoder"};
+    SmallPayload validator{"validator"};
+    int textTableLanguage = -1;
+    int endCount = 0;
+    QString savedCurrent = QDir::currentPath();
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(programFolder));
+        ASSERT_TRUE(QDir().mkpath(runtime));
+    }
+    void TearDown() override { QDir::setCurrent(savedCurrent); }
+
+    StartupEnvironment environment(const QStringList &arguments = {})
+    {
+        StartupEnvironment env;
+        env.arguments = arguments;
+        env.programFolder = programFolder;
+        env.applicationDataFolder = appData;
+        env.desktopFolder = root.filePath(QStringLiteral("Desktop/"));
+        const QString runtimeFolder = runtime;
+        env.runtimeFolder = [runtimeFolder](const QString &) { return runtimeFolder; };
+        env.fallbackTitle = QStringLiteral("sonivex-test");
+        env.loadInfoTable = [](InfoTable &table) { table = testInfo(); return true; };
+        env.loadTextTable = [this](int language, TextTable &table) {
+            textTableLanguage = language;
+            table.entries = QStringList(TextTable::EntryCount, QStringLiteral("text"));
+            return true;
+        };
+        env.encoder = encoder.data;
+        env.validator = validator.data;
+        return env;
+    }
+
+    void watchEnd(Program &program)
+    {
+        program.shutdown.endProcess = [this] { ++endCount; };
+    }
+};
+
+TEST_F(StartupTest, OrdinaryStartSettlesFoldersAndPayloads)
+{
+    Program program;
+    watchEnd(program);
+    RecordingUi ui;
+    StartupEnvironment env = environment({QStringLiteral("-Preset=4"), QStringLiteral("song.mp3")});
+    env.chooseLanguage = [](Program &) { return 5; };
+    ASSERT_EQ(StartProgram(program, env, ui), StartResult::Running);
+
+    EXPECT_TRUE(ui.calls.isEmpty());
+    EXPECT_EQ(endCount, 0);
+    EXPECT_FALSE(program.options.portable);
+    EXPECT_EQ(program.options.commandLinePreset, 4);
+    EXPECT_EQ(program.options.PendingPaths, QStringLiteral("song.mp3\n"));
+    EXPECT_EQ(program.languageIndex, 5);
+    EXPECT_EQ(textTableLanguage, 5);
+    EXPECT_EQ(program.texts.entries.size(), TextTable::EntryCount);
+    EXPECT_EQ(program.programFolder, programFolder);
+    EXPECT_EQ(program.desktopFolder, root.filePath(QStringLiteral("Desktop/")));
+    EXPECT_EQ(program.paths.dataFolder, perUser);
+    EXPECT_EQ(program.paths.propertiesFile, perUser + QStringLiteral("Properties"));
+    EXPECT_EQ(program.tempFolder, runtime + QStringLiteral("ABC_Temp/"));
+    EXPECT_FALSE(QFileInfo::exists(program.tempFolder)); // made only when something needs it
+    EXPECT_EQ(readFile(perUser + QStringLiteral("Encoder.exe")), encoder.program);
+    EXPECT_EQ(readFile(perUser + QStringLiteral("Validator.exe")), validator.program);
+    EXPECT_EQ(QDir::currentPath() + QLatin1Char('/'), programFolder);
+    EXPECT_TRUE(program.instanceLock.held());
+    EXPECT_TRUE(QFileInfo::exists(runtime + QStringLiteral("Sonivex Test.lock")));
+
+    // Without a language chooser the program speaks English.
+    Program second;
+    RecordingUi ui2;
+    program.instanceLock.release();
+    ASSERT_EQ(StartProgram(second, environment(), ui2), StartResult::Running);
+    EXPECT_EQ(textTableLanguage, 2);
+}
+
+TEST_F(StartupTest, FailuresEndWithTheirMessage)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(StartupEnvironment &)> breakIt;
+        QString title;
+        QString message;
+        bool encoderWritten;
+    } cases[] = {
+        {"information table", [](StartupEnvironment &env) { env.loadInfoTable = [](InfoTable &) { return false; }; },
+         "sonivex-test", StartupMessages::InfoTableFailed, false},
+        {"text table", [](StartupEnvironment &env) { env.loadTextTable = [](int, TextTable &) { return false; }; },
+         "Sonivex Test", StartupMessages::TextTableFailed, false},
+        {"pictures", [](StartupEnvironment &env) { env.loadPictures = [](Program &) { return false; }; },
+         "Sonivex Test", StartupMessages::PicturesFailed, false},
+        {"encoder", [](StartupEnvironment &env) { env.encoder.crc32 ^= 1; },
+         "Sonivex Test", StartupMessages::EncoderFailed, false},
+        {"validator", [](StartupEnvironment &env) { env.validator.compressedSize = 5; },
+         "Sonivex Test", StartupMessages::ValidatorFailed, true},
+        {"presets", [](StartupEnvironment &env) { env.applyPresets = [](Program &) { return false; }; },
+         "Sonivex Test", StartupMessages::PresetFailed, true},
+    };
+    const QString tempFolder = runtime + QStringLiteral("ABC_Temp/");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(perUser).removeRecursively();
+        ASSERT_TRUE(writeFile(tempFolder + QStringLiteral("leftover.mp3"), "x"));
+        Program program;
+        watchEnd(program);
+        bool propertiesSaved = false;
+        program.shutdown.saveProperties = [&] { propertiesSaved = true; };
+        RecordingUi ui;
+        StartupEnvironment env = environment();
+        c.breakIt(env);
+        EXPECT_EQ(StartProgram(program, env, ui), StartResult::Ended);
+        EXPECT_EQ(ui.calls, QStringList{QStringLiteral("fatal|") + c.title + QLatin1Char('|') + c.message});
+        EXPECT_EQ(endCount, 1);
+        endCount = 0;
+        EXPECT_FALSE(propertiesSaved);
+        EXPECT_FALSE(QFileInfo::exists(perUser + QStringLiteral("Properties")));
+        EXPECT_EQ(QFileInfo::exists(perUser + QStringLiteral("Encoder.exe")), c.encoderWritten);
+        // The temp folder goes once its path is known (from the folders step on).
+        EXPECT_EQ(QFileInfo::exists(tempFolder), program.tempFolder.isEmpty());
+    }
+}
+
+TEST_F(StartupTest, ReadOnlyWrongEncoderEndsTheStartAndIsDeleted)
+{
+    ASSERT_TRUE(writeFile(perUser + QStringLiteral("Encoder.exe"), encoder.program + "changed"));
+    ASSERT_TRUE(QFile::setPermissions(perUser + QStringLiteral("Encoder.exe"), QFile::ReadOwner));
+    Program program;
+    watchEnd(program);
+    RecordingUi ui;
+    EXPECT_EQ(StartProgram(program, environment(), ui), StartResult::Ended);
+    EXPECT_EQ(ui.calls, QStringList{QStringLiteral("fatal|Sonivex Test|Fatal error!\r\n\r\nThe encoder couldn't be loaded.")});
+    EXPECT_FALSE(QFileInfo::exists(perUser + QStringLiteral("Encoder.exe")));
+    EXPECT_FALSE(QFileInfo::exists(perUser + QStringLiteral("Validator.exe")));
+
+    // The next start writes it again.
+    Program next;
+    RecordingUi ui2;
+    program.instanceLock.release();
+    EXPECT_EQ(StartProgram(next, environment(), ui2), StartResult::Running);
+    EXPECT_EQ(readFile(perUser + QStringLiteral("Encoder.exe")), encoder.program);
+}
+
+TEST_F(StartupTest, SecondCopyEndsSilentlyAndTouchesNothing)
+{
+    ASSERT_TRUE(writeFile(perUser + QStringLiteral("Presets"), "mine"));
+    platform::SingleInstanceLock first;
+    ASSERT_EQ(first.acquire(runtime, QStringLiteral("Sonivex Test")), platform::SingleInstanceLock::Result::Acquired);
+
+    Program program;
+    watchEnd(program);
+    RecordingUi ui;
+    EXPECT_EQ(StartProgram(program, environment({QStringLiteral("-Uninstall"), QStringLiteral("/a.mp3")}), ui),
+              StartResult::Ended);
+    EXPECT_TRUE(ui.calls.isEmpty());
+    EXPECT_EQ(endCount, 1);
+    EXPECT_EQ(readFile(perUser + QStringLiteral("Presets")), QByteArray("mine"));
+    EXPECT_FALSE(QFileInfo::exists(perUser + QStringLiteral("Encoder.exe")));
+}
+
+TEST_F(StartupTest, UninstallRemovesSettingsShowsItsNoticeAndEnds)
+{
+    for (const char *name : {"Language", "Presets", "Properties", "Encoder.exe", "Validator.exe"}) {
+        ASSERT_TRUE(writeFile(perUser + QLatin1String(name), "x"));
+        ASSERT_TRUE(writeFile(programFolder + QStringLiteral("ABC_") + QLatin1String(name), "x"));
+    }
+    ASSERT_TRUE(writeFile(runtime + QStringLiteral("ABC_Temp/repair.mp3"), "x"));
+    Program program;
+    watchEnd(program);
+    RecordingUi ui;
+    EXPECT_EQ(StartProgram(program, environment({QStringLiteral("-uninstall")}), ui), StartResult::Ended);
+    EXPECT_EQ(ui.calls, QStringList{QStringLiteral("notice|Sonivex Test|Removed all setting files of Sonivex Test!")});
+    EXPECT_EQ(endCount, 1);
+    EXPECT_FALSE(QFileInfo::exists(perUser));
+    EXPECT_EQ(QDir(programFolder).entryList(QDir::Files), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(runtime + QStringLiteral("ABC_Temp")));
+}
+
+TEST_F(StartupTest, PortableMode)
+{
+    const QByteArray older = QByteArray("ABC\n") + QByteArray::fromHex("cdcc1c40") + QByteArray("\x01\x00", 2);
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QByteArray propertiesBeside; // empty: none
+        bool portable;
+    } cases[] = {
+        {"switch", {QStringLiteral("-PORTABLE")}, QByteArray(), true},
+        {"current settings beside the program", {}, currentHeader(), true},
+        {"older settings beside the program", {}, older, false},
+        {"neither", {}, QByteArray(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(perUser).removeRecursively();
+        QDir(programFolder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(programFolder));
+        if (!c.propertiesBeside.isEmpty()) {
+            ASSERT_TRUE(writeFile(programFolder + QStringLiteral("ABC_Properties"), c.propertiesBeside));
+        }
+        Program program;
+        RecordingUi ui;
+        ASSERT_EQ(StartProgram(program, environment(c.arguments), ui), StartResult::Running);
+        EXPECT_EQ(program.options.portable, c.portable);
+        EXPECT_EQ(program.paths.dataFolder, c.portable ? programFolder + QStringLiteral("ABC_") : perUser);
+        EXPECT_EQ(QFileInfo::exists(programFolder + QStringLiteral("ABC_Encoder.exe")), c.portable);
+        // A per-user installation is neither read nor changed in portable mode.
+        EXPECT_EQ(QFileInfo::exists(perUser), !c.portable);
+    }
+}
+
+TEST(Shutdown, OrderlyEnd)
+{
+    QTemporaryDir root;
+    const struct
+    {
+        const char *name;
+        bool mainWindow;
+        bool disableSaving;
+        QStringList steps;
+    } cases[] = {
+        {"with main window", true, false, {"save", "close", "end"}},
+        {"saving disabled", true, true, {"close", "end"}},
+        {"before the main window", false, false, {"end"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program;
+        QStringList steps;
+        program.options.disableSavingProperties = c.disableSaving;
+        program.tempFolder = root.filePath(QStringLiteral("Temp/"));
+        ASSERT_TRUE(writeFile(program.tempFolder + QStringLiteral("a"), "x"));
+        program.shutdown.saveProperties = [&] { steps << "save"; };
+        if (c.mainWindow)
+            program.shutdown.closeMainWindow = [&] { steps << "close"; };
+        program.shutdown.endProcess = [&] {
+            EXPECT_FALSE(QFileInfo::exists(program.tempFolder)); // gone before the end
+            steps << "end";
+        };
+        ShutdownProgram(program);
+        ShutdownProgram(program); // a second request does nothing more
+        EXPECT_EQ(steps, c.steps);
+    }
+}
+
+} // namespace
