@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +9,8 @@
 struct TextTable
 {
     static constexpr int EntryCount = 299;
+    // One table per interface language, stored in language order.
+    static constexpr int LanguageCount = 13;
     QStringList entries;
 
     // Entry `index`, or an empty text when the table does not hold it.
@@ -28,3 +31,12 @@ struct InfoTable
         return index >= 0 && index < entries.size() ? entries.at(index) : QString();
     }
 };
+
+// Fill the tables from the containers built into the program. Return 1 when every entry was read,
+// else 0 (a damaged container, or a language index outside 0..12); the caller treats 0 as fatal.
+int LoadInfoTable(InfoTable &table);
+int LoadTextTable(int languageIndex, TextTable &table);
+
+// The program icon file built into the program (one 16 x 16 image); its bytes also make the key
+// of the text containers.
+QByteArrayView ProgramIconFile();
