@@ -1,0 +1,169 @@
+#include "settings/presets.h"
+
+#include "settings/settingsstream.h"
+
+#include <QBuffer>
+#include <QFile>
+
+namespace {
+
+// Fields 1-7 and 9-24 of the six built-in presets; preset 0 holds the record's defaults.
+struct BuiltInValues
+{
+    qint8 leading[7];
+    qint8 trailing[16];
+};
+constexpr BuiltInValues BuiltIns[BuiltInPresetCount] = {
+    {{1, 6, 0, 1, 0, 7, 0}, {1, 1, 0, 0, 1, 0, 70, 9, 0, 12, 1, 6, 0, 1, 1, 1}},
+    {{2, 10, 0, 1, 0, 8, 0}, {1, 1, 0, 0, 1, 1, 100, 12, 0, 16, 1, 9, 0, 1, 1, 1}},
+    {{2, 8, 0, 1, 0, 7, 0}, {1, 1, 0, 0, 1, 0, 80, 11, 0, 14, 1, 7, 0, 1, 1, 1}},
+    {{2, 4, 1, 1, 0, 7, 0}, {1, 1, 0, 0, 1, 0, 50, 9, 0, 11, 1, 5, 0, 1, 1, 1}},
+    {{2, 3, 1, 1, 1, 6, 0}, {1, 1, 0, 0, 1, 1, 75, 3, 0, 10, 1, 8, 0, 1, 1, 1}},
+    {{1, 2, 1, 0, 0, 2, 0}, {1, 1, 0, 0, 1, 0, 15, 2, 0, 5, 1, 2, 0, 1, 1, 1}},
+};
+
+constexpr int FirstMigratedCode = 240;   // below: two constant-bitrate rows were added later
+constexpr int FirstPriorityCode = 210;   // below: no encoder priority in the file
+
+struct BodyFormat
+{
+    bool shiftRows = false;
+    bool withoutPriority = false;
+};
+
+qint8 shiftedRow(qint8 row)
+{
+    return row > 5 ? qint8(row + 1) : row;
+}
+
+void readRecord(SettingsReader &in, Preset &preset, BodyFormat format)
+{
+    EncoderSettings &s = preset.settings;
+    preset.number = in.readInt8();
+    preset.name = in.readLine();
+    for (EncoderSettingsByte field : LeadingSettingsFields) {
+        s.*field = in.readInt8();
+        if (field == &EncoderSettings::bitrateIndex && format.shiftRows && s.bitrateMode == 0)
+            s.bitrateIndex = shiftedRow(s.bitrateIndex);
+    }
+    s.outputFolder = in.readLine();
+    for (EncoderSettingsByte field : TrailingSettingsFields) {
+        if (field == &EncoderSettings::encoderPriority && format.withoutPriority) {
+            s.encoderPriority = 1;
+            continue;
+        }
+        s.*field = in.readInt8();
+        if (format.shiftRows
+            && (field == &EncoderSettings::vbrMinBitrate || field == &EncoderSettings::vbrMaxBitrate))
+            s.*field = shiftedRow(s.*field);
+    }
+}
+
+void readBody(SettingsReader &in, PresetStore &store, BodyFormat format)
+{
+    store.startPreset = in.readInt8();
+    while (in.readInt32() == PresetRecordMarker) {
+        Preset preset;
+        readRecord(in, preset, format);
+        store.presets.append(preset);
+    }
+}
+
+// Reads the body when the header is of the current or an accepted older version.
+bool readAcceptedFile(QIODevice &file, const SettingsFileHeader &header, PresetStore &store)
+{
+    SettingsReader in(file);
+    if (checkSettingsHeader(file, header)) {
+        readBody(in, store, {});
+        return true;
+    }
+    if (!file.seek(0))
+        return false;
+    const int code = settingsVersionCode(readSettingsHeaderVersion(file, header));
+    if (!isOlderSettingsVersionCode(code))
+        return false;
+    readBody(in, store, {code < FirstMigratedCode, code < FirstPriorityCode});
+    return true;
+}
+
+PresetStore withPresetZero(const PresetDefaults &defaults)
+{
+    PresetStore store;
+    store.presets.append(BuiltInPreset(0, defaults));
+    return store;
+}
+
+} // namespace
+
+PresetDefaults PresetDefaults::fromTexts(const TextTable &texts, const QString &desktopFolder)
+{
+    PresetDefaults defaults;
+    for (int i = 0; i < BuiltInPresetCount; ++i)
+        defaults.names << texts.text(PresetFirstNameEntry + i);
+    defaults.desktopFolder = desktopFolder;
+    return defaults;
+}
+
+Preset BuiltInPreset(int number, const PresetDefaults &defaults)
+{
+    if (number < 0 || number >= BuiltInPresetCount)
+        number = 0;
+    Preset preset;
+    preset.number = qint8(number);
+    preset.name = defaults.names.value(number);
+    const BuiltInValues &values = BuiltIns[number];
+    for (int i = 0; i < 7; ++i)
+        preset.settings.*LeadingSettingsFields[i] = values.leading[i];
+    preset.settings.outputFolder = DefaultOutputFolder(defaults.desktopFolder);
+    for (int i = 0; i < 16; ++i)
+        preset.settings.*TrailingSettingsFields[i] = values.trailing[i];
+    return preset;
+}
+
+PresetStore readPresets(QIODevice &file, const SettingsFileHeader &header, const PresetDefaults &defaults)
+{
+    PresetStore store = withPresetZero(defaults);
+    if (readAcceptedFile(file, header, store))
+        return store;
+
+    store = withPresetZero(defaults);
+    for (int number = 1; number < BuiltInPresetCount; ++number)
+        store.presets.append(BuiltInPreset(number, defaults));
+    return store;
+}
+
+PresetStore loadPresets(const QString &path, const SettingsFileHeader &header, const PresetDefaults &defaults)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QBuffer nothing;
+        nothing.open(QIODevice::ReadOnly);
+        return readPresets(nothing, header, defaults);
+    }
+    return readPresets(file, header, defaults);
+}
+
+QByteArray presetsBytes(const PresetStore &store, const SettingsFileHeader &header)
+{
+    SettingsWriter out;
+    out.writeBytes(settingsHeaderBytes(header));
+    out.writeInt8(store.startPreset);
+    for (const Preset &preset : store.presets) {
+        if (preset.number == 0)
+            continue;
+        out.writeInt32(PresetRecordMarker);
+        out.writeInt8(preset.number);
+        out.writeLine(preset.name);
+        for (EncoderSettingsByte field : LeadingSettingsFields)
+            out.writeInt8(preset.settings.*field);
+        out.writeLine(preset.settings.outputFolder);
+        for (EncoderSettingsByte field : TrailingSettingsFields)
+            out.writeInt8(preset.settings.*field);
+    }
+    return out.bytes();
+}
+
+bool savePresets(const QString &path, const PresetStore &store, const SettingsFileHeader &header)
+{
+    return replaceFileContents(path, presetsBytes(store, header));
+}

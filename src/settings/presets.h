@@ -1,0 +1,62 @@
+#pragma once
+
+#include "encoder/encodersettings.h"
+#include "settings/settingsheader.h"
+#include "settings/texttable.h"
+
+#include <QList>
+#include <QString>
+
+class QIODevice;
+
+// A named, stored copy of the whole settings record.
+struct Preset
+{
+    qint8 number = 0; // equals the position in the list (the loader takes stored numbers as they are)
+    QString name;
+    EncoderSettings settings;
+
+    bool operator==(const Preset &) const = default;
+};
+
+// Position 0 always holds the built-in preset 0; stored presets follow at 1..9.
+using PresetList = QList<Preset>;
+
+// The presets and the number of the start preset, as the Presets file holds them.
+struct PresetStore
+{
+    PresetList presets;
+    int startPreset = 0; // applied at start; also the preset the save-settings command writes into
+
+    bool operator==(const PresetStore &) const = default;
+};
+
+inline constexpr int MaxStoredPresets = 9;
+inline constexpr int BuiltInPresetCount = 6;
+inline constexpr int PresetFirstNameEntry = 143; // text-table entries 143..148 name the built-ins
+inline constexpr qint32 PresetRecordMarker = 0x0000FEED;
+
+// What the built-in presets need from the running program.
+struct PresetDefaults
+{
+    QStringList names;     // the six built-in names, preset 0 first
+    QString desktopFolder; // the user's desktop folder ending in "/", or empty
+
+    static PresetDefaults fromTexts(const TextTable &texts, const QString &desktopFolder);
+};
+
+// Built-in preset `number` (0..5); other numbers give preset 0's values.
+Preset BuiltInPreset(int number, const PresetDefaults &defaults);
+
+// Reads presets from an open device: preset 0 followed by the stored presets, migrated from the
+// accepted older formats; the built-in presets and start preset 0 when the file is not usable.
+PresetStore readPresets(QIODevice &file, const SettingsFileHeader &header, const PresetDefaults &defaults);
+
+// The same for the Presets file at `path` (a missing file gives the built-in presets).
+PresetStore loadPresets(const QString &path, const SettingsFileHeader &header, const PresetDefaults &defaults);
+
+// The bytes of a Presets file: header, start preset, and every preset whose number is not 0.
+QByteArray presetsBytes(const PresetStore &store, const SettingsFileHeader &header);
+
+// Replaces the Presets file; false when it could not be written (the list stays as it is).
+bool savePresets(const QString &path, const PresetStore &store, const SettingsFileHeader &header);
