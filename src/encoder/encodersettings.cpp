@@ -1,6 +1,6 @@
 #include "encoder/encodersettings.h"
 
-#include "encoder/folderrule.h"
+#include "joblist/pathrules.h"
 #include "encoder/leveltables.h"
 
 namespace {
@@ -64,7 +64,7 @@ int ValidateSettings(const EncoderSettings &settings, bool forBatch)
     if (!forBatch)
         return SettingsValid;
 
-    if (settings.outputMode == 0 && !IsUsableOutputFolder(settings.outputFolder))
+    if (settings.outputMode == 0 && !IsValidFolderPath(settings.outputFolder, false))
         return SettingsBatchConditionFails;
     // Checked whatever the mode: the limits are stored and shown even when not in use.
     if (settings.vbrAdvanced == 1 && settings.vbrMinBitrate > settings.vbrMaxBitrate)

@@ -1,6 +1,6 @@
 #include "settings/programoptions.h"
 
-#include "encoder/folderrule.h"
+#include "joblist/pathrules.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ bool validPlacement(int x, int y, int width, int height, int minWidth, int minHe
 
 bool validFolder(const QString &folder)
 {
-    return folder.isEmpty() || IsUsableOutputFolder(folder);
+    return folder.isEmpty() || IsValidFolderPath(folder, false);
 }
 
 } // namespace
