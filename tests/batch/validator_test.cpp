@@ -1,3 +1,4 @@
+#include "analysis/streamscan.h"
 #include "batch/validator.h"
 #include "support/testsupport.h"
 
@@ -94,6 +95,9 @@ TEST(Validator, RepairsADamagedCopyIntoAnUnbrokenFrameChain)
     EXPECT_NE(repaired, damaged);
     const int frames = chainedFrameCount(repaired);
     EXPECT_GT(frames, goodFrames - 10); // only the frames the garbage hit are gone
+    StreamInfo info;
+    EXPECT_EQ(ScanStream(copy, info), 1);
+    EXPECT_EQ(info.layer, StreamCode::Layer3);
     EXPECT_LT(frames, goodFrames);
     EXPECT_EQ(QFileInfo(copy).lastModified(), stamp);
     // No backup or temporary file is left beside it.
