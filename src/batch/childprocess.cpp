@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -224,6 +225,16 @@ QString ReadChildLine(int readFd)
         line.append(QChar(byte));
     }
     return line;
+}
+
+bool ChildOutputReady(int readFd, int timeoutMs)
+{
+    pollfd entry{readFd, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&entry, 1, timeoutMs);
+    } while (r < 0 && errno == EINTR);
+    return r > 0;
 }
 
 int IsChildRunning(ChildProcess &child)

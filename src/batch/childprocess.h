@@ -63,6 +63,11 @@ std::unique_ptr<ChildProcess> StartChildProcess(const QString &program, const QB
 // consumed and dropped. Bytes become characters as ISO-8859-1. Blocks until a byte arrives.
 QString ReadChildLine(int readFd);
 
+// Waits up to `timeoutMs` (0: not at all) until the pipe holds a byte or is at its end, so that
+// ReadChildLine would not block on its first byte. A caller that must stay responsive while a
+// child is silent checks this before reading.
+bool ChildOutputReady(int readFd, int timeoutMs);
+
 // 1 while the child has not ended, else 0 (also when the query fails).
 int IsChildRunning(ChildProcess &child);
 

@@ -246,6 +246,20 @@ TEST(ChildProcess, TerminateEndsTheChildWithTheGivenCode)
     CloseChildProcess(std::move(child));
 }
 
+TEST(ChildProcess, OutputReadinessLetsACallerWaitForASilentChild)
+{
+    auto child = StartChildProcess(probe(), QStringList{"sleep", "300", "err", "late\n", "sleep", "300"}, 0);
+    ASSERT_TRUE(child);
+    EXPECT_FALSE(ChildOutputReady(child->stderrRead, 0));  // silent for now
+    EXPECT_FALSE(ChildOutputReady(child->stderrRead, 20));
+    EXPECT_TRUE(ChildOutputReady(child->stderrRead, 10000));
+    EXPECT_EQ(ReadChildLine(child->stderrRead), QStringLiteral("late"));
+    EXPECT_TRUE(ChildOutputReady(child->stderrRead, 10000)); // end of file counts as ready
+    EXPECT_EQ(ReadChildLine(child->stderrRead), QString());
+    ASSERT_TRUE(waitForEnd(*child));
+    CloseChildProcess(std::move(child));
+}
+
 TEST(ChildProcess, ClosingARunningChildLeavesNoProcessBehind)
 {
     auto child = StartChildProcess(probe(), QStringList{"sleep", "20000"}, 0);
