@@ -1,5 +1,6 @@
 #include "cli/command.h"
 #include "cli/infocommand.h"
+#include "cli/presetscommand.h"
 
 #include <QCoreApplication>
 
@@ -9,6 +10,7 @@ namespace {
 
 const std::array commands = {
     CliCommand{"info", "show the stream summary and tags of MPEG audio files", RunInfoCommand},
+    CliCommand{"presets", "list the stored presets with the encoder arguments each one gives", RunPresetsCommand},
 };
 
 QString overallHelp()

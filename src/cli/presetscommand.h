@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QStringList>
+
+// sonivex-cli presets [PRESETS-FILE]: the start preset, then every preset with the encoder
+// arguments that applying it gives.
+int RunPresetsCommand(const QStringList &arguments);
