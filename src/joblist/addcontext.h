@@ -15,9 +15,12 @@ struct AddOptions
     bool repairInvalid = true;  // let the validator repair a copy of a file the scan refuses
     bool checkNewFiles = true;  // new rows start checked
     QString tempFolder;         // private folder for repair copies, ending with "/"
-    // Repairs the file at the given path in place (the validator pass); empty when no validator
-    // is at hand, which makes a refused file stay refused.
+    // Repairs the file at the given path in place; empty when no validator is at hand, which
+    // makes a refused file stay refused.
     std::function<void(const QString &)> repair;
+
+    // Repairs with the stream validator program at `validatorPath`.
+    void useValidator(const QString &validatorPath);
 };
 
 // Why a file did or did not join the list.
@@ -54,6 +57,8 @@ public:
 // Everything one run of adding works with.
 struct AddContext
 {
+    explicit AddContext(JobList &jobList) : list(jobList) {}
+
     JobList &list;
     AddOptions options;
     const std::atomic<bool> *abortRequest = nullptr;

@@ -1,0 +1,121 @@
+// Adding a folder of generated MPEG audio files to the job list, side by side with mediainfo
+// reading the same folder. Usage: bench_addfolder [FILES] (default 2000).
+//
+// Both runs find the files in the page cache (they were just written), so the figures compare
+// the work done per file, not the disk.
+#include "joblist/addfiles.h"
+#include "joblist/joblist.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// An ID3v2.3 tag with title, artist and album frames.
+QByteArray id3v2(int number)
+{
+    QByteArray frames;
+    const QByteArray texts[][2] = {{"TIT2", "Track " + QByteArray::number(number)},
+                                   {"TPE1", "Benchmark Artist"},
+                                   {"TALB", "Generated Album"}};
+    for (const auto &[id, text] : texts) {
+        const QByteArray content = '\0' + text;
+        frames += id;
+        for (int shift : {24, 16, 8, 0})
+            frames += char((content.size() >> shift) & 0xFF);
+        frames += QByteArray(2, '\0') + content;
+    }
+    frames += QByteArray(512, '\0'); // padding, as taggers leave it
+    QByteArray tag("ID3\x03\x00\x00", 6);
+    for (int shift : {21, 14, 7, 0})
+        tag += char((frames.size() >> shift) & 0x7F);
+    return tag + frames;
+}
+
+// About eight seconds of 128 kbps MPEG-1 Layer III frames (417 and 418 bytes) with tags.
+QByteArray songBytes(int number)
+{
+    QByteArray frame(417, '\0');
+    frame[0] = char(0xFF);
+    frame[1] = char(0xFB);
+    frame[2] = char(0x90);
+    frame[3] = char(0x64);
+    QByteArray padded = frame + '\0';
+    padded[2] = char(0x92);
+    QByteArray stream;
+    for (int i = 0; i < 306; ++i)
+        stream += (i % 3 == 2) ? padded : frame;
+    QByteArray v1("TAG", 3);
+    v1 += QByteArray("Track ").append(QByteArray::number(number)).leftJustified(30, '\0', true);
+    v1 += QByteArray("Benchmark Artist").leftJustified(30, '\0', true);
+    v1 += QByteArray("Generated Album").leftJustified(30, '\0', true);
+    v1 = v1.leftJustified(128, '\0', true);
+    return id3v2(number) + stream + v1;
+}
+
+double seconds(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e9; }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int fileCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary folder\n");
+        return 1;
+    }
+    const QString folder = dir.path() + QStringLiteral("/music/");
+    qint64 bytes = 0;
+    for (int i = 0; i < fileCount; ++i) {
+        const QString sub = folder + QStringLiteral("disc %1/").arg(i / 100);
+        QDir().mkpath(sub);
+        QFile file(sub + QStringLiteral("track %1.mp3").arg(i, 5, 10, QLatin1Char('0')));
+        const QByteArray song = songBytes(i);
+        if (!file.open(QIODevice::WriteOnly) || file.write(song) != song.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+            return 1;
+        }
+        bytes += song.size();
+    }
+    std::printf("folder: %d files in %d subfolders, %.1f MB\n", fileCount, (fileCount + 99) / 100,
+                double(bytes) / 1048576.0);
+
+    JobList list;
+    AddContext context(list);
+    context.options.repairInvalid = false;
+    QElapsedTimer timer;
+    timer.start();
+    const int added = AddPaths(context, folder);
+    const double ours = seconds(timer);
+    std::printf("sonivex AddPaths:  %6.3f s  %9.0f files/s  (%d added)\n", ours, added / ours, added);
+    if (added != fileCount)
+        std::printf("warning: %d of %d files were added\n", added, fileCount);
+
+    const QString mediainfo = QStandardPaths::findExecutable(QStringLiteral("mediainfo"));
+    if (mediainfo.isEmpty()) {
+        std::printf("mediainfo: not found, no comparison\n");
+        return 0;
+    }
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    timer.restart();
+    process.start(mediainfo, {folder});
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
+        std::printf("mediainfo: did not run\n");
+        return 1;
+    }
+    const double theirs = seconds(timer);
+    std::printf("mediainfo folder:  %6.3f s  %9.0f files/s\n", theirs, fileCount / theirs);
+    std::printf("ratio (sonivex files/s / mediainfo files/s): %.2f\n", theirs / ours);
+    return 0;
+}

@@ -1,0 +1,154 @@
+#include "joblist/addfiles.h"
+
+#include "joblist/createentry.h"
+#include "joblist/joblist.h"
+#include "joblist/pathrules.h"
+#include "joblist/playlist.h"
+#include "platform/folders.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+struct FolderItem
+{
+    QString name;
+    bool isFolder = false;
+};
+
+// The folder's entries without "." and "..". Linux lists names in no useful order, so they are
+// sorted (ignoring case, as a file manager shows them) to add files in a predictable order.
+std::vector<FolderItem> listFolder(const QString &folder)
+{
+    std::vector<FolderItem> items;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return items;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            // Some file systems do not tell the type while listing.
+            struct stat info {};
+            isFolder = ::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+        }
+        items.push_back({QFile::decodeName(name), isFolder});
+    }
+    ::closedir(dir);
+    std::sort(items.begin(), items.end(), [](const FolderItem &a, const FolderItem &b) {
+        const int order = QString::compare(a.name, b.name, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.name < b.name;
+    });
+    return items;
+}
+
+bool hasAudioExtension(const QString &path)
+{
+    const QString ext = LowerExtension(path);
+    return ext == QLatin1String("mp3") || ext == QLatin1String("mp2") || ext == QLatin1String("mp1");
+}
+
+} // namespace
+
+EntryOutcome AddFile(AddContext &context, const QString &path, const platform::FileFacts *facts)
+{
+    if (!hasAudioExtension(path))
+        return EntryOutcome::WrongExtension;
+    FileEntry entry;
+    const EntryOutcome outcome = CreateEntry(context, path, facts, &entry);
+    if (outcome == EntryOutcome::Added) {
+        ++context.added;
+        if (context.listener)
+            context.listener->entryAdded(entry, context.options.checkNewFiles);
+    } else if (outcome == EntryOutcome::AlreadyListed) {
+        ++context.listed;
+    }
+    return outcome;
+}
+
+void AddFolder(AddContext &context, const QString &folder, bool recursive)
+{
+    const QString base = platform::withTrailingSlash(folder);
+    for (const FolderItem &item : listFolder(base)) {
+        if (context.aborted())
+            return;
+        if (item.isFolder) {
+            if (recursive)
+                AddFolder(context, base + item.name, true);
+        } else {
+            AddFile(context, base + item.name);
+        }
+    }
+}
+
+int AddPaths(AddContext &context, const QString &text)
+{
+    struct Item
+    {
+        QString path;
+        bool named; // handed in directly, not found in a playlist
+    };
+    std::deque<Item> queue;
+    for (const QString &path : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        queue.push_back({path, true});
+
+    const int addedBefore = context.added;
+    PathReport report;
+    bool reporting = false;
+    int reportAdded = 0;
+    int reportListed = 0;
+    auto finishReport = [&] {
+        if (!reporting)
+            return;
+        report.added = context.added - reportAdded;
+        report.listed = context.listed - reportListed;
+        if (context.listener)
+            context.listener->pathDone(report);
+        reporting = false;
+    };
+
+    while (!queue.empty() && !context.aborted()) {
+        const Item item = std::move(queue.front());
+        queue.pop_front();
+        if (item.named) {
+            finishReport();
+            report = PathReport{item.path};
+            reporting = true;
+            reportAdded = context.added;
+            reportListed = context.listed;
+        }
+        const platform::FileFacts facts = platform::queryFile(item.path);
+        if (facts.isFolder) {
+            if (item.named)
+                report.kind = PathReport::Kind::Folder;
+            AddFolder(context, item.path, context.options.recurseFolders);
+            continue;
+        }
+        const EntryOutcome outcome = AddFile(context, item.path, &facts);
+        if (item.named)
+            report.outcome = facts.exists ? outcome : EntryOutcome::Missing;
+        if (outcome == EntryOutcome::Added || outcome == EntryOutcome::AlreadyListed)
+            continue;
+        if (PlaylistKindOf(item.path) == PlaylistKind::None)
+            continue;
+        if (item.named)
+            report.kind = PathReport::Kind::Playlist;
+        QStringList entries;
+        ReadPlaylist(item.path, entries);
+        // Handled next, in order, ahead of the remaining paths.
+        for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+            queue.push_front({*it, false});
+    }
+    finishReport();
+    return context.added - addedBefore;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "joblist/addcontext.h"
+#include "platform/fileinfo.h"
+
+#include <QString>
+
+// The body of the adding job. `text` holds paths separated by line feeds; each is added as a
+// folder (its files, and its subfolders' when recurseFolders is on), as an MPEG audio file, or
+// as a playlist whose entries are then handled right after it, in order, by the same rules.
+// Stops early when the abort request is set. Returns the number of entries added.
+int AddPaths(AddContext &context, const QString &text);
+
+// Adds the files of a folder, and of its subfolders when `recursive`, in name order. Symbolic
+// links to folders are not entered, so a link cannot lead the walk in circles.
+void AddFolder(AddContext &context, const QString &folder, bool recursive);
+
+// Adds the file if its extension is mp1, mp2 or mp3 (in any case) and CreateEntry accepts it;
+// the listener hears of the new entry.
+EntryOutcome AddFile(AddContext &context, const QString &path, const platform::FileFacts *facts = nullptr);

@@ -1,0 +1,147 @@
+#include "joblist/createentry.h"
+
+#include "analysis/bytesource.h"
+#include "analysis/columntexts.h"
+#include "analysis/streamscan.h"
+#include "analysis/tagtexts.h"
+#include "joblist/joblist.h"
+#include "joblist/pathrules.h"
+#include "joblist/rowtext.h"
+#include "platform/privatefolder.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// Writes all bytes, going on after short writes and interruptions.
+bool writeAll(int fd, const char *data, qint64 length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, size_t(length));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        length -= written;
+    }
+    return true;
+}
+
+// A fresh file in `folder` named after a random number, created exclusively so that nothing
+// already there is ever overwritten. Returns its descriptor (or -1) and sets `path`.
+int createCopyFile(const QString &folder, QString &path)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        path = folder + QString::number(QRandomGenerator::global()->bounded(2147483647u)) + QStringLiteral(".mp3");
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Copies the whole source into a new file; false (and nothing left behind) on any failure.
+bool copySource(ByteSource &source, const QString &folder, QString &copyPath)
+{
+    const int fd = createCopyFile(folder, copyPath);
+    if (fd < 0)
+        return false;
+    constexpr qint64 ChunkSize = 1 << 20;
+    const std::unique_ptr<char[]> chunk(new (std::nothrow) char[ChunkSize]);
+    bool ok = chunk != nullptr;
+    for (qint64 offset = 0; ok && offset < source.size();) {
+        const qint64 got = source.readAt(offset, chunk.get(), std::min(ChunkSize, source.size() - offset));
+        ok = got > 0 && writeAll(fd, chunk.get(), got);
+        offset += got;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        QFile::remove(copyPath);
+    return ok;
+}
+
+// Lets the validator repair a copy of the file and scans the copy. The copy is removed in any
+// case.
+bool scanRepairedCopy(const AddOptions &options, ByteSource &source, StreamInfo &summary)
+{
+    if (!options.repair || options.tempFolder.isEmpty() || !platform::createPrivateFolder(options.tempFolder))
+        return false;
+    QString copyPath;
+    if (!copySource(source, options.tempFolder, copyPath))
+        return false;
+    options.repair(copyPath);
+    bool accepted = false;
+    {
+        InputFile copy;
+        if (copy.open(copyPath)) {
+            FileSource copySource = copy.source();
+            accepted = ScanStream(copySource, summary) == 1;
+        }
+    }
+    QFile::remove(copyPath);
+    return accepted;
+}
+
+std::int32_t attributeBits(const platform::FileFacts &facts)
+{
+    return (facts.readOnly ? FileAttributes::ReadOnly : 0) | (facts.hidden ? FileAttributes::Hidden : 0)
+        | (facts.system ? FileAttributes::System : 0);
+}
+
+} // namespace
+
+EntryOutcome CreateEntry(AddContext &context, const QString &path, const platform::FileFacts *known, FileEntry *added)
+{
+    const platform::FileFacts facts = known ? *known : platform::queryFile(path);
+    if (!facts.exists)
+        return EntryOutcome::Missing;
+    if (facts.hidden || facts.system)
+        return EntryOutcome::HiddenOrSystem;
+    if (facts.size < MinimumFileSize)
+        return EntryOutcome::TooSmall;
+    if (context.list.containsPath(path))
+        return EntryOutcome::AlreadyListed;
+
+    // One open serves the scan, the repair copy and the tags.
+    InputFile file;
+    if (!file.open(path))
+        return EntryOutcome::Missing;
+    FileSource source = file.source();
+    StreamInfo summary;
+    bool needsRepair = false;
+    if (ScanStream(source, summary) != 1) {
+        if (!context.options.repairInvalid || !scanRepairedCopy(context.options, source, summary))
+            return EntryOutcome::NotMpeg;
+        needsRepair = true;
+    }
+    const TagTexts tags = ReadTagTexts(source);
+    file.close();
+
+    FileEntry entry;
+    entry.path = path;
+    entry.fileName = FileNamePart(path);
+    entry.folder = FolderPart(path);
+    entry.attributes = attributeBits(facts);
+    entry.size = facts.size;
+    entry.created = facts.created;
+    entry.modified = facts.modified;
+    entry.accessed = facts.accessed;
+    entry.needsRepair = needsRepair;
+    entry.title = tags.title;
+    entry.artist = tags.artist;
+    entry.album = tags.album;
+    const QStringList columns = ListColumnTexts(ListedFile{path, facts.size, facts.modified}, tags, summary);
+    const std::int32_t id = context.list.append(std::move(entry), [&](FileEntry &e) {
+        e.rowText = RowText(e.id, columns);
+        if (added)
+            *added = e;
+    });
+    return id == 0 ? EntryOutcome::AlreadyListed : EntryOutcome::Added;
+}
