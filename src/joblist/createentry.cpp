@@ -5,6 +5,7 @@
 #include "analysis/streamscan.h"
 #include "analysis/tagtexts.h"
 #include "joblist/joblist.h"
+#include "batch/outputfiles.h"
 #include "joblist/pathrules.h"
 #include "joblist/rowtext.h"
 #include "platform/privatefolder.h"
@@ -126,7 +127,7 @@ EntryOutcome CreateEntry(AddContext &context, const QString &path, const platfor
 
     FileEntry entry;
     entry.path = path;
-    entry.fileName = FileNamePart(path);
+    entry.fileName = NamePart(path);
     entry.folder = FolderPart(path);
     entry.attributes = attributeBits(facts);
     entry.size = facts.size;

@@ -1,5 +1,7 @@
 #include "joblist/pathrules.h"
 
+#include "batch/outputfiles.h"
+
 #include <QList>
 
 bool IsValidFileName(QStringView name)
@@ -34,23 +36,13 @@ bool IsValidFolderPath(const QString &path, bool driveOnly)
 
 bool IsValidFilePath(const QString &path)
 {
-    const QString name = FileNamePart(path);
+    const QString name = NamePart(path);
     return IsValidFolderPath(FolderPart(path), false) && (name.isEmpty() || IsValidFileName(name));
-}
-
-QString FileNamePart(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString FolderPart(const QString &path)
-{
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 QString LowerExtension(const QString &path)
 {
-    const QString name = FileNamePart(path);
+    const QString name = NamePart(path);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }

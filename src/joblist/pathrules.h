@@ -16,9 +16,6 @@ bool IsValidFolderPath(const QString &path, bool driveOnly);
 // The folder part must be a valid folder path and the name part empty or a valid name.
 bool IsValidFilePath(const QString &path);
 
-// Name part: everything after the last "/" (the whole path when it has none).
-QString FileNamePart(const QString &path);
-// Folder part: everything up to and including the last "/" (empty when there is none).
-QString FolderPart(const QString &path);
+// (The folder and name parts of a path are FolderPart and NamePart of batch/outputfiles.h.)
 // The name's extension after its last ".", lower-cased; empty when the name has no ".".
 QString LowerExtension(const QString &path);

@@ -1,5 +1,6 @@
 #include "joblist/playlist.h"
 
+#include "batch/outputfiles.h"
 #include "joblist/pathrules.h"
 
 #include <QDir>

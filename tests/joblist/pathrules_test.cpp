@@ -1,3 +1,4 @@
+#include "batch/outputfiles.h"
 #include "joblist/pathrules.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST(PathRules, FilePaths)
 
 TEST(PathRules, PartsAndExtension)
 {
-    EXPECT_EQ(FileNamePart(QStringLiteral("/a/b/song.MP3")), QStringLiteral("song.MP3"));
+    EXPECT_EQ(NamePart(QStringLiteral("/a/b/song.MP3")), QStringLiteral("song.MP3"));
     EXPECT_EQ(FolderPart(QStringLiteral("/a/b/song.MP3")), QStringLiteral("/a/b/"));
     EXPECT_EQ(FolderPart(QStringLiteral("song")), QString());
     EXPECT_EQ(LowerExtension(QStringLiteral("/a/b/song.MP3")), QStringLiteral("mp3"));
