@@ -1,0 +1,151 @@
+// Whole-program runs of the sonivex program, each in its own home, data and runtime folders, on
+// the offscreen platform. The program is ended the way a desktop session ends it (SIGTERM).
+#include "platform/instancelock.h"
+#include "settings/texttable.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+class ProgramRunTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir root;
+    QString runtime = root.filePath(QStringLiteral("run/"));
+    QString dataFolder;
+    QString displayName;
+
+    void SetUp() override
+    {
+        InfoTable info;
+        ASSERT_EQ(LoadInfoTable(info), 1);
+        displayName = info.text(1);
+        dataFolder = root.filePath(QStringLiteral("data/")) + displayName + QLatin1Char('/');
+        for (const char *folder : {"home", "data", "config", "cache", "tmp", "run"})
+            ASSERT_TRUE(QDir().mkpath(root.filePath(QLatin1String(folder))));
+        ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList &arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), root.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(testsupport::binaryPath(QStringLiteral("sonivex")), arguments);
+        EXPECT_TRUE(process->waitForStarted(10000));
+        return process;
+    }
+
+    static bool waitFor(const std::function<bool()> &condition, int ms = 30000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > ms)
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    // The program still runs (a window or message is up) until the session asks it to end.
+    static void endLikeTheSession(QProcess &process)
+    {
+        QThread::msleep(300);
+        ASSERT_EQ(process.state(), QProcess::Running) << "the program ended on its own";
+        process.terminate();
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+
+    QString encoder() const { return dataFolder + QStringLiteral("Encoder.exe"); }
+    QString validator() const { return dataFolder + QStringLiteral("Validator.exe"); }
+};
+
+TEST_F(ProgramRunTest, PayloadsAreWrittenRunAndRepaired)
+{
+    auto first = start({});
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(validator()); }));
+    endLikeTheSession(*first);
+
+    QByteArray out;
+    EXPECT_EQ(testsupport::runProgram(encoder(), {QStringLiteral("--version")}, &out), 0);
+    EXPECT_TRUE(out.contains("LAME")) << out.constData();
+    EXPECT_EQ(testsupport::runProgram(validator(), {}, &out) >= 0, true);
+    EXPECT_TRUE(out.contains("MP3val")) << out.constData();
+
+    // One changed byte is repaired at the next start.
+    const QByteArray original = readFile(encoder());
+    QByteArray damaged = original;
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x20);
+    ASSERT_TRUE(writeFile(encoder(), damaged));
+    auto second = start({});
+    EXPECT_TRUE(waitFor([&] { return readFile(encoder()) == original; }));
+    endLikeTheSession(*second);
+    EXPECT_EQ(testsupport::runProgram(encoder(), {QStringLiteral("--version")}, &out), 0);
+}
+
+TEST_F(ProgramRunTest, SecondCopyEndsAtOnceWithoutShowingAnything)
+{
+    auto first = start({});
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(validator()); }));
+
+    // Even "-Uninstall" does nothing while the first copy runs.
+    auto second = start({QStringLiteral("-Uninstall"), QStringLiteral("/music/a.mp3")});
+    ASSERT_TRUE(second->waitForFinished(20000)) << "the second copy waited for something";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(QFileInfo::exists(encoder()));
+
+    endLikeTheSession(*first);
+}
+
+TEST_F(ProgramRunTest, ReadOnlyWrongEncoderEndsTheStart)
+{
+    ASSERT_TRUE(writeFile(encoder(), "a wrong encoder"));
+    ASSERT_TRUE(QFile::setPermissions(encoder(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    auto run = start({});
+    // The failed copy is deleted, then the fatal message waits for the user.
+    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(encoder()); }));
+    endLikeTheSession(*run);
+    EXPECT_FALSE(QFileInfo::exists(validator()));
+    EXPECT_FALSE(QFileInfo::exists(dataFolder + QStringLiteral("Properties")));
+}
+
+TEST_F(ProgramRunTest, UninstallRemovesThePerUserFolder)
+{
+    auto first = start({});
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(validator()); }));
+    endLikeTheSession(*first);
+    ASSERT_TRUE(writeFile(dataFolder + QStringLiteral("Presets"), "x"));
+
+    auto uninstall = start({QStringLiteral("-Uninstall")});
+    // The folder goes, then the notice waits for the user.
+    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(dataFolder); }));
+    endLikeTheSession(*uninstall);
+}
+
+} // namespace
