@@ -1,5 +1,4 @@
 #include "platform/terminationwatcher.h"
-#include "settings/texttable.h"
 #include "shell/program.h"
 #include "shell/programname.h"
 #include "shell/startup.h"
@@ -60,10 +59,6 @@ int main(int argc, char **argv)
                      [&program] { ShutdownProgram(program); });
 
     StartupEnvironment environment = systemStartupEnvironment(app.arguments().mid(1));
-    environment.loadInfoTable = [](InfoTable &table) { return LoadInfoTable(table) == 1; };
-    environment.loadTextTable = [](int language, TextTable &table) {
-        return LoadTextTable(language, table) == 1;
-    };
     MessageBoxStartupUi startupUi;
     if (StartProgram(program, environment, startupUi) != StartResult::Running)
         return 0;

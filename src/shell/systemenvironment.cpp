@@ -2,6 +2,7 @@
 
 #include "platform/folders.h"
 #include "platform/privatefolder.h"
+#include "settings/texttable.h"
 
 #include <QCoreApplication>
 
@@ -14,6 +15,8 @@ StartupEnvironment systemStartupEnvironment(const QStringList &arguments)
     env.desktopFolder = platform::desktopFolder();
     env.runtimeFolder = platform::userRuntimeFolder;
     env.fallbackTitle = QCoreApplication::applicationName();
+    env.loadInfoTable = [](InfoTable &table) { return LoadInfoTable(table) == 1; };
+    env.loadTextTable = [](int language, TextTable &table) { return LoadTextTable(language, table) == 1; };
     env.encoder = EncoderPayloadData;
     env.validator = ValidatorPayloadData;
     return env;
