@@ -1,11 +1,15 @@
 #include "platform/terminationwatcher.h"
 #include "shell/program.h"
 #include "shell/programname.h"
+#include "settings/texttable.h"
 #include "shell/startup.h"
+#include "ui/pictures.h"
 #include "ui/startupmessages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QMainWindow>
 #include <QThread>
 
@@ -59,12 +63,17 @@ int main(int argc, char **argv)
                      [&program] { ShutdownProgram(program); });
 
     StartupEnvironment environment = systemStartupEnvironment(app.arguments().mid(1));
+    ProgramPictures pictures;
+    environment.loadPictures = [&pictures](Program &p) {
+        return LoadProgramPictures(ProgramIconFile().toByteArray(), p.languageIndex, pictures);
+    };
     MessageBoxStartupUi startupUi;
     if (StartProgram(program, environment, startupUi) != StartResult::Running)
         return 0;
 
     QMainWindow window;
     window.setWindowTitle(ProgramName(program.info, false, false));
+    window.setWindowIcon(QIcon(QPixmap::fromImage(pictures.icon)));
     window.resize(560, 370);
     CloseToShutdown closeFilter(program);
     window.installEventFilter(&closeFilter);

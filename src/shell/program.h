@@ -1,6 +1,8 @@
 #pragma once
 
+#include "encoder/encodersettings.h"
 #include "platform/instancelock.h"
+#include "settings/presets.h"
 #include "settings/texttable.h"
 #include "shell/datafolder.h"
 #include "shell/shutdown.h"
@@ -24,6 +26,9 @@ struct Program
     QString applicationDataFolder;
     DataPaths paths;       // data folder (or portable prefix) and the five file paths
     QString tempFolder;    // the private temp folder, ending with "/" (created on first use)
+
+    PresetStore presets;       // preset 0 and the stored presets, with the start preset
+    EncoderSettings settings;  // the settings in use, from the applied preset
 
     platform::SingleInstanceLock instanceLock;
     ShutdownHooks shutdown;

@@ -66,6 +66,7 @@ void FatalStartError(Program &program, StartupUi &ui, const QString &text,
 // second copy, silently through ShutdownProgram; the result then is Ended.
 StartResult StartProgram(Program &program, const StartupEnvironment &environment, StartupUi &ui);
 
-// The environment of the running program: its folders from the system, the stored payloads, and
-// the information and text tables stored in the program.
+// The environment of the running program: its folders from the system, the stored payloads, the
+// information and text tables stored in the program, the language choice and the presets. The
+// pictures belong to the window layer, which sets loadPictures.
 StartupEnvironment systemStartupEnvironment(const QStringList &arguments);

@@ -3,6 +3,7 @@
 #include "platform/folders.h"
 #include "platform/privatefolder.h"
 #include "settings/texttable.h"
+#include "shell/startpresets.h"
 
 #include <QCoreApplication>
 
@@ -17,6 +18,8 @@ StartupEnvironment systemStartupEnvironment(const QStringList &arguments)
     env.fallbackTitle = QCoreApplication::applicationName();
     env.loadInfoTable = [](InfoTable &table) { return LoadInfoTable(table) == 1; };
     env.loadTextTable = [](int language, TextTable &table) { return LoadTextTable(language, table) == 1; };
+    env.chooseLanguage = ChooseStartLanguage;
+    env.applyPresets = ApplyStartPresets;
     env.encoder = EncoderPayloadData;
     env.validator = ValidatorPayloadData;
     return env;
