@@ -1,33 +1,39 @@
 #include "cli/infocommand.h"
 
-#include "analysis/bytesource.h"
-#include "analysis/columntexts.h"
-#include "analysis/streamscan.h"
-#include "analysis/tagtexts.h"
 #include "cli/command.h"
+#include "encoder/encodersettings.h"
+#include "joblist/addfiles.h"
+#include "joblist/joblist.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
 const char *const kHelp =
     "usage: sonivex-cli info [--] PATH...\n"
     "\n"
-    "Analyses each MPEG audio file (MP1, MP2, MP3) as the job list does when a file is added and\n"
-    "prints one line per file with these fields, separated by tabs:\n"
+    "Adds the paths as the job list does and prints one line per file that joins it, in the\n"
+    "list's order, with these fields separated by tabs:\n"
     "\n"
     "  path, title, artist, album, size in MB, modification date (dd.mm.yyyy hh:mm:ss),\n"
     "  average bitrate in kbps, bitrate kind (Constant or Variable), channel mode, sample rate\n"
     "  in Hz, copyright mark (x when set), original mark (x when set)\n"
     "\n"
-    "A file that is not accepted gives its path and \"not an MPEG audio stream\"; a file that\n"
-    "cannot be opened gives its path and the reason. Relative paths are taken from the working\n"
-    "folder; tabs and line breaks inside the texts are printed as spaces.\n"
+    "A PATH may be an MPEG audio file (.mp1, .mp2, .mp3), a folder (its files and those of its\n"
+    "subfolders, in name order) or an M3U, M3U8 or PLS playlist (its entries, in order). Each\n"
+    "file is listed once. A file named directly that is not accepted gives its path and the\n"
+    "reason, such as \"not an MPEG audio stream\"; files of a folder or playlist that are not\n"
+    "accepted are skipped silently, and a folder or playlist that adds no file gives its path\n"
+    "and \"nothing added\". Damaged files are not repaired here. Relative paths are taken from\n"
+    "the working folder; tabs and line breaks inside the texts are printed as spaces.\n"
     "\n"
-    "Exit status: 0 when every file was accepted, 1 when any was not, 2 for a usage error.\n";
+    "Exit status: 0 when every path was accepted, 1 when any was not, 2 for a usage error.\n";
 
 // A field must not break the line format: control characters become spaces.
 QString fieldText(QString text)
@@ -48,26 +54,60 @@ QString line(const QStringList &fields)
     return cleaned.join(QLatin1Char('\t')) + QLatin1Char('\n');
 }
 
-// Analyses one file; returns true when it was accepted.
-bool describeFile(const QString &argument)
+// Why a path named on the command line added nothing; empty when that is no failure (a file
+// listed already by an earlier path).
+QString refusalReason(const PathReport &report)
 {
-    const QString path = QDir::cleanPath(QFileInfo(argument).absoluteFilePath());
-    InputFile file;
-    if (!file.open(path)) {
-        WriteText(stdout, line({path, QString::fromLocal8Bit(std::strerror(file.error()))}));
-        return false;
+    if (report.kind == PathReport::Kind::Folder)
+        return QStringLiteral("nothing added from this folder");
+    if (report.kind == PathReport::Kind::Playlist && report.outcome != EntryOutcome::Missing)
+        return QStringLiteral("nothing added from this playlist");
+    switch (report.outcome) {
+    case EntryOutcome::Added:
+    case EntryOutcome::AlreadyListed:
+        return {};
+    case EntryOutcome::WrongExtension:
+        return QStringLiteral("not an MPEG audio file (mp1, mp2, mp3) or playlist");
+    case EntryOutcome::Missing: {
+        struct stat info {};
+        const int error = ::stat(QFile::encodeName(report.path).constData(), &info) == 0 ? EACCES : errno;
+        return QString::fromLocal8Bit(std::strerror(error));
     }
-    FileSource source = file.source();
-    StreamInfo summary;
-    if (ScanStream(source, summary) != 1) {
-        WriteText(stdout, line({path, QStringLiteral("not an MPEG audio stream")}));
-        return false;
+    case EntryOutcome::HiddenOrSystem:
+        return QStringLiteral("hidden, or not a regular file");
+    case EntryOutcome::TooSmall:
+        return QStringLiteral("smaller than 4096 bytes");
+    case EntryOutcome::NotMpeg:
+        return QStringLiteral("not an MPEG audio stream");
     }
-    const TagTexts tags = ReadTagTexts(source);
-    const ListedFile facts{path, file.size(), file.modifiedSeconds()};
-    WriteText(stdout, line(ListColumnTexts(facts, tags, summary)));
-    return true;
+    return {};
 }
+
+// Prints each added file's columns as it joins the list, and each refused path's reason.
+class Printer : public AddListener
+{
+public:
+    void entryAdded(const FileEntry &entry, bool) override
+    {
+        // The row text: check-box column, id, then the columns from the path on.
+        QStringList columns = entry.rowText.split(QLatin1Char('\n'));
+        columns.removeLast();
+        WriteText(stdout, line(columns.mid(2)));
+    }
+
+    void pathDone(const PathReport &report) override
+    {
+        if (report.added > 0 || report.listed > 0)
+            return;
+        const QString reason = refusalReason(report);
+        if (reason.isEmpty())
+            return;
+        WriteText(stdout, line({report.path, reason}));
+        anyRefused = true;
+    }
+
+    bool anyRefused = false;
+};
 
 } // namespace
 
@@ -95,11 +135,23 @@ int RunInfoCommand(const QStringList &arguments)
         WriteText(stderr, QString::fromLatin1(kHelp));
         return 2;
     }
-    bool allAccepted = true;
-    for (const QString &path : paths) {
-        if (!describeFile(path))
-            allAccepted = false;
+
+    const EncoderSettings defaults = DefaultEncoderSettings(QString());
+    JobList list;
+    Printer printer;
+    AddContext context(list);
+    context.options.recurseFolders = defaults.recurseFolders != 0;
+    context.options.repairInvalid = false;
+    context.listener = &printer;
+    for (const QString &argument : paths) {
+        // The paths are handed over line by line, so a name holding a line break cannot be.
+        if (argument.contains(QLatin1Char('\n')) || argument.contains(QLatin1Char('\r'))) {
+            WriteText(stdout, line({argument, QStringLiteral("a path with a line break cannot be added")}));
+            printer.anyRefused = true;
+            continue;
+        }
+        AddPaths(context, QDir::cleanPath(QFileInfo(argument).absoluteFilePath()));
     }
     std::fflush(stdout);
-    return allAccepted ? 0 : 1;
+    return printer.anyRefused ? 1 : 0;
 }

@@ -2,5 +2,6 @@
 
 #include <QStringList>
 
-// sonivex-cli info PATH...: one tab-separated line per file with its analysis.
+// sonivex-cli info PATH...: adds the files, folders and playlists as the job list does and prints
+// one tab-separated line per file that joins it, and one per named path that adds nothing.
 int RunInfoCommand(const QStringList &arguments);

@@ -87,8 +87,10 @@ TEST_F(InfoCommand, ExitCodesAndRefusedFiles)
 {
     const QString good = write(QStringLiteral("good.mp3"), frames(200));
     const QString other = write(QStringLiteral("other.mp3"), frames(100, '\x40'));
-    const QString text = write(QStringLiteral("notes.mp3"), QByteArray("just some text\n").repeated(100));
+    const QString text = write(QStringLiteral("notes.mp3"), QByteArray("just some text\n").repeated(300));
     const QString missing = dir.filePath(QStringLiteral("missing.mp3"));
+    const QString emptyFolder = dir.filePath(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(emptyFolder));
     struct Case
     {
         const char *name;
@@ -100,7 +102,7 @@ TEST_F(InfoCommand, ExitCodesAndRefusedFiles)
     const Case cases[] = {
         {"all accepted", {good, other}, 0, {good + "\t\t", other + "\t\t"}},
         {"one refused", {good, text}, 1, {good + "\t\t", text + '\t' + refused}},
-        {"a folder", {dir.path()}, 1, {dir.path() + '\t'}},
+        {"an empty folder", {emptyFolder}, 1, {emptyFolder + '\t'}},
         {"a missing file", {missing, good}, 1, {missing + '\t', good + "\t\t"}},
         {"after --", {"--", good}, 0, {good + "\t\t"}},
     };

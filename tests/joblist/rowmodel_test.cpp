@@ -2,6 +2,7 @@
 
 #include "joblist/columntitles.h"
 #include "joblist/joblist.h"
+#include "joblist/rowtext.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,20 @@ TEST(RowModel, RowTextFillsTheColumns)
     EXPECT_EQ(f.model.text(0, JobColumn::Title), QStringLiteral("Title"));
     EXPECT_EQ(f.model.text(0, JobColumn::Original), QString());
     EXPECT_EQ(f.model.text(5, JobColumn::Path), QString());
+}
+
+TEST(RowText, LineFeedsInsideTextsCannotShiftColumns)
+{
+    QStringList columns(JobColumn::Count - JobColumn::Path, QStringLiteral("text"));
+    columns[JobColumn::Title - JobColumn::Path] = QStringLiteral("two\nlines");
+    columns[JobColumn::Path - JobColumn::Path] = QStringLiteral("/odd\nname.mp3");
+    RowModel model(JobListSortKinds());
+    model.appendRow(7, RowText(7, columns), true);
+    EXPECT_EQ(model.text(0, JobColumn::Id), QStringLiteral("7"));
+    EXPECT_EQ(model.text(0, JobColumn::Path), QStringLiteral("/odd name.mp3"));
+    EXPECT_EQ(model.text(0, JobColumn::Title), QStringLiteral("two lines"));
+    EXPECT_EQ(model.text(0, JobColumn::Original), QStringLiteral("text"));
+    EXPECT_EQ(RowText(7, columns).count(QLatin1Char('\n')), JobColumn::Count);
 }
 
 TEST(RowModel, SortKindsOrderRows)
