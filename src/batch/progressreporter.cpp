@@ -32,7 +32,12 @@ ProgressReporter::ProgressReporter(ProgressDisplay &display, std::unique_ptr<Tas
     });
 }
 
-ProgressReporter::~ProgressReporter() = default;
+ProgressReporter::~ProgressReporter()
+{
+    // Gone before the batch ended (the program is closing): take the bar off the launcher.
+    if (!done && taskbar)
+        taskbar->release(true);
+}
 
 void ProgressReporter::start(const BatchState &state)
 {

@@ -52,7 +52,8 @@ public:
     static constexpr int TickMs = 100;
     static constexpr qint64 RefreshMs = 500;
 
-    // `taskbar` may be null (no taskbar entry). `pausedText` is the word shown in the title
+    // `taskbar` may be null (no taskbar entry); it is made showing 0 of 100, state Normal, and
+    // the reporter clears it when the batch ends or the reporter goes. `pausedText` is the word shown in the title
     // while the batch holds.
     ProgressReporter(ProgressDisplay &display, std::unique_ptr<TaskbarProgress> taskbar,
                      const QString &programName, const QString &pausedText, QObject *parent = nullptr);

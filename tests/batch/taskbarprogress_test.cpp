@@ -1,3 +1,4 @@
+#include "batch/progressreporter.h"
 #include "batch/taskbarprogress.h"
 
 #include <QCoreApplication>
@@ -130,6 +131,57 @@ TEST(TaskbarProgress, SendsLauncherEntryUpdatesOnTheSessionBus)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200); // anything more would show now
     EXPECT_EQ(recorder.updates, expected);
+}
+
+TEST(TaskbarProgress, AReporterTakesTheBarOffWhenTheBatchEndsOrItGoes)
+{
+    PrivateBus bus;
+    if (bus.address.isEmpty())
+        GTEST_SKIP() << "no dbus-daemon";
+    QDBusConnection sender = QDBusConnection::connectToBus(bus.address, "taskbar-sender");
+    QDBusConnection listener = QDBusConnection::connectToBus(bus.address, "taskbar-listener");
+    ASSERT_TRUE(sender.isConnected() && listener.isConnected());
+    const QString uri = "application://sonivex.desktop";
+    UpdateRecorder recorder;
+    ASSERT_TRUE(listener.connect(QString(), TaskbarProgress(0, 100, 0, uri, sender).objectPath(),
+                                 "com.canonical.Unity.LauncherEntry", "Update", &recorder,
+                                 SLOT(onUpdate(QDBusMessage))));
+    class NoDisplay : public ProgressDisplay
+    {
+        void setTitle(const QString &) override {}
+        void setTimeLeft(const QString &) override {}
+        void setFileName(const QString &) override {}
+        void setFolder(const QString &) override {}
+        void setFilesLeft(const QString &) override {}
+        void setFileBar(int) override {}
+        void setOverallBar(int) override {}
+    } display;
+    ProgressSnapshot running;
+    running.running = true;
+    running.totalFiles = 1;
+    running.overallProgress = 50.0;
+    ProgressSnapshot ended = running;
+    ended.running = false;
+
+    const QStringList expected = {uri + " visible 0", uri + " visible 0.5", uri + " hidden 0.5"};
+    for (bool batchEnds : {true, false}) {
+        SCOPED_TRACE(batchEnds ? "batch ends" : "reporter goes first");
+        recorder.updates.clear();
+        {
+            ProgressReporter reporter(display, std::make_unique<TaskbarProgress>(0, 100, TaskbarProgress::Normal, uri, sender),
+                                      "Sonivex", "Paused");
+            reporter.refresh(running, 1000);
+            if (batchEnds) {
+                EXPECT_FALSE(reporter.refresh(ended, 1100));
+            }
+        }
+        QElapsedTimer timer;
+        timer.start();
+        while (recorder.updates.size() < expected.size() && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+        EXPECT_EQ(recorder.updates, expected);
+    }
 }
 
 #include "taskbarprogress_test.moc"
