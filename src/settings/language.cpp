@@ -58,7 +58,14 @@ int SystemLanguageIndex()
 int LoadLanguageChoice(const QString &path, const SettingsFileHeader &header, int systemIndex)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !checkSettingsHeader(file, header))
+    if (!file.open(QIODevice::ReadOnly))
+        return systemIndex;
+    return ReadLanguageChoice(file, header, systemIndex);
+}
+
+int ReadLanguageChoice(QIODevice &file, const SettingsFileHeader &header, int systemIndex)
+{
+    if (!checkSettingsHeader(file, header))
         return systemIndex;
     char byte = 0;
     // A file that ends right behind the header holds no choice.

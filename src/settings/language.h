@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QString>
 
+class QIODevice;
+
 // The program speaks one of 13 languages, indexed 0..12 in the order of their native names.
 inline constexpr int LanguageCount = 13;
 inline constexpr int EnglishLanguage = 2;
@@ -19,6 +21,9 @@ int SystemLanguageIndex(QLocale::Language language);
 
 // The index for the desktop's own language.
 int SystemLanguageIndex();
+
+// The index stored in an open Language file, or `systemIndex` (as LoadLanguageChoice).
+int ReadLanguageChoice(QIODevice &file, const SettingsFileHeader &header, int systemIndex);
 
 // The index stored in the Language file at `path`, or `systemIndex` when there is no such file,
 // its header is foreign or of another version, or the stored byte is not 0..12.

@@ -14,6 +14,11 @@ int selectPreset(const PresetList &presets, int n, EncoderSettings &current)
     return n;
 }
 
+int applyStartPreset(const PresetStore &store, int commandLinePreset, EncoderSettings &current)
+{
+    return selectPreset(store.presets, commandLinePreset != -1 ? commandLinePreset : store.startPreset, current);
+}
+
 void storeSettingsToPreset(PresetList &presets, int n, const EncoderSettings &settings)
 {
     if (n >= 0 && n < presets.size())

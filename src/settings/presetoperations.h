@@ -13,6 +13,10 @@ inline constexpr char PresetMissingMessage[] = "Fatal error!\r\n\r\nCouldn't ini
 // and ends the program.
 int selectPreset(const PresetList &presets, int n, EncoderSettings &current);
 
+// The preset applied at start: the one named on the command line ("-Preset=", -1 when absent),
+// else the start preset; with selectPreset's fallbacks. -1 when preset 0 is missing.
+int applyStartPreset(const PresetStore &store, int commandLinePreset, EncoderSettings &current);
+
 // Copies every field of `settings` into preset `n`; nothing when there is no preset n.
 void storeSettingsToPreset(PresetList &presets, int n, const EncoderSettings &settings);
 

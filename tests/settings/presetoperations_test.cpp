@@ -67,6 +67,27 @@ TEST(PresetOperations, SelectPresetFallsBackToPresetZero)
               QStringLiteral("Fatal error!\r\n\r\nCouldn't initialize program. (0x90b5c3)"));
 }
 
+TEST(PresetOperations, StartPresetFromTheCommandLineOrTheFile)
+{
+    PresetStore store = builtIns();
+    store.startPreset = 4;
+    struct Case
+    {
+        int commandLine;
+        int applied;
+    };
+    // -1: no switch; 7 and 8: beyond the presets; 0: a switch with a non-digit.
+    const Case cases[] = {{-1, 4}, {3, 3}, {7, 0}, {8, 0}, {0, 0}};
+    for (const Case &c : cases) {
+        EncoderSettings current = distinct();
+        EXPECT_EQ(applyStartPreset(store, c.commandLine, current), c.applied) << c.commandLine;
+        EXPECT_EQ(current, store.presets[c.applied].settings) << c.commandLine;
+    }
+    store.startPreset = 12;
+    EncoderSettings current;
+    EXPECT_EQ(applyStartPreset(store, -1, current), 0) << "a stored start preset beyond the list";
+}
+
 TEST(PresetOperations, StoreSettings)
 {
     PresetStore store = builtIns();
