@@ -1,0 +1,104 @@
+// The encoder run of one file: start it, follow its status line, end it early on request.
+#include "batch/batchclock.h"
+#include "batch/batchstatusline.h"
+#include "batch/batchworker.h"
+#include "batch/childprocess.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <poll.h>
+
+namespace {
+
+constexpr qint64 ParseSpacingMs = 250;
+constexpr int PacingMs = 20;
+constexpr int KillGraceMs = 100;
+// Lines the worker takes from the pipe in one turn; enough to keep a fast encoder from
+// blocking on a full pipe, few enough that the request flags are seen promptly.
+constexpr int LinesPerTurn = 64;
+
+QString inputSwitch(const QString &fileName)
+{
+    const QString extension = QFileInfo(fileName).suffix().toLower();
+    if (extension == QLatin1String("mp3"))
+        return QStringLiteral("--mp3input");
+    if (extension == QLatin1String("mp2"))
+        return QStringLiteral("--mp2input");
+    if (extension == QLatin1String("mp1"))
+        return QStringLiteral("--mp1input");
+    return QString();
+}
+
+// A path the encoder cannot mistake for an option.
+QString asOperand(const QString &path)
+{
+    return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
+}
+
+bool readable(int fd)
+{
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+} // namespace
+
+void BatchWorker::encode(const FileEntry &entry, FileWork &work)
+{
+    if (work.status != FileStatus::Unfinished)
+        return;
+
+    QStringList arguments;
+    const QString format = inputSwitch(entry.fileName);
+    if (!format.isEmpty())
+        arguments << format;
+    arguments << job.encoderArguments << asOperand(work.source) << asOperand(work.encoderOutput);
+
+    const qint64 runStart = BatchClockMs();
+    int startCode = 0;
+    errno = 0;
+    std::unique_ptr<ChildProcess> child =
+        StartChildProcess(job.encoderPath, arguments, 0, &startCode, job.encoderNice);
+    if (!child) {
+        const int code = errno != 0 ? errno : ENOENT;
+        work.status = FileStatus::EncoderNotStarted;
+        work.errorText = ErrorCodeText(code);
+        work.runDuration = BatchClockMs() - runStart;
+        return;
+    }
+
+    StatusLineParser parser;
+    qint64 parseTick = BatchClockMs() + ParseSpacingMs;
+    state.fileProgress = 0.0f;
+    while (IsChildRunning(*child)) {
+        // The newest complete line waiting in the pipe; older ones are stale anyway.
+        QString line;
+        for (int taken = 0; taken < LinesPerTurn && readable(child->stderrRead); ++taken) {
+            const QString next = ReadChildLine(child->stderrRead);
+            if (!next.isEmpty())
+                line = next;
+        }
+        const qint64 now = BatchClockMs();
+        if (!line.isEmpty() && now - parseTick > ParseSpacingMs) {
+            parseTick = now;
+            if (const std::optional<float> percent = parser.parse(line))
+                state.fileProgress = *percent;
+            setFileProgress(state.fileProgress.load());
+            takeTimeSample();
+        }
+        if (state.skipRequested.load() == 1 || state.pauseRequested.load() == 1
+            || state.stopRequested.load() == 1 || state.stopQuestionOpen.load() == 1) {
+            work.killed = true;
+            TerminateChildProcess(*child, 2);
+            BatchSleepMs(KillGraceMs);
+            QFile::remove(work.encoderOutput);
+            break;
+        }
+        BatchSleepMs(PacingMs);
+    }
+    work.exitCode = ChildExitCode(*child);
+    CloseChildProcess(std::move(child));
+    work.runDuration = BatchClockMs() - runStart;
+}

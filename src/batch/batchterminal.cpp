@@ -1,0 +1,153 @@
+#include "batch/batchterminal.h"
+
+#include "batch/batchclock.h"
+#include "batch/batchresult.h"
+#include "batch/batchstate.h"
+#include "batch/batchsummary.h"
+#include "joblist/joblist.h"
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int ReporterTickMs = 100;
+constexpr int RefreshMs = 500;
+
+// Control characters in a name must not move the cursor or break a line of the report.
+QString printable(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+} // namespace
+
+void WriteTerminalText(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+TerminalFrontEnd::TerminalFrontEnd(std::FILE *progress, std::FILE *report, const JobList &jobs,
+                                   const TextTable &texts)
+    : progressStream(progress), reportStream(report), jobs(jobs), texts(texts),
+      interactive(::isatty(::fileno(progress)) == 1)
+{
+}
+
+TerminalFrontEnd::~TerminalFrontEnd()
+{
+    closeProgress();
+}
+
+void TerminalFrontEnd::openProgress(BatchState &batchState)
+{
+    state = &batchState;
+    reporting = true;
+    reporter = std::thread([this] { report(*state); });
+}
+
+void TerminalFrontEnd::closeProgress()
+{
+    reporting = false;
+    if (reporter.joinable())
+        reporter.join();
+}
+
+void TerminalFrontEnd::report(BatchState &batchState)
+{
+    int shownId = 0;
+    qint64 lastRefresh = 0;
+    bool lineOpen = false;
+    while (reporting.load() && batchState.running.load() == 1) {
+        const BatchState::CurrentFile current = batchState.currentFile();
+        if (current.id != 0 && current.id != shownId) {
+            shownId = current.id;
+            const int total = batchState.totalFiles.load();
+            const int number = total - batchState.filesLeft.load();
+            WriteTerminalText(progressStream, QStringLiteral("%1[%2/%3] %4\n")
+                                                  .arg(lineOpen ? QStringLiteral("\n") : QString())
+                                                  .arg(number)
+                                                  .arg(total)
+                                                  .arg(printable(current.folder + current.fileName)));
+            lineOpen = false;
+        }
+        const qint64 now = BatchClockMs();
+        if (interactive && shownId != 0 && now - lastRefresh > RefreshMs) {
+            lastRefresh = now;
+            WriteTerminalText(progressStream, QStringLiteral("\r  file %1%   all %2%   ")
+                                                  .arg(batchState.fileProgress.load(), 5, 'f', 1)
+                                                  .arg(batchState.overallProgress.load(), 5, 'f', 1));
+            lineOpen = true;
+        }
+        BatchSleepMs(ReporterTickMs);
+    }
+    if (lineOpen)
+        WriteTerminalText(progressStream, QStringLiteral("\n"));
+}
+
+void TerminalFrontEnd::showResults(ResultList &results)
+{
+    QList<SummaryRow> rows;
+    bool done = true;
+    QString text;
+    for (const FileResult &result : results.all()) {
+        const std::optional<FileEntry> entry = jobs.find(result.id);
+        rows << SummaryRow{result, entry};
+        done = done && result.status == FileStatus::Done;
+
+        QString status = texts.text(FileStatusTextEntry(result.status));
+        if (!result.errorText.isEmpty())
+            status += QStringLiteral(" (") + result.errorText + QLatin1Char(')');
+        const qint64 before = entry ? entry->size : -1;
+        QString after = QStringLiteral("-");
+        QString change = QStringLiteral("-");
+        if (result.status == FileStatus::Done) {
+            after = SizeText(result.outputSize);
+            if (const std::optional<double> percent = SizeChange(before, result.outputSize))
+                change = ChangeText(*percent) + QLatin1Char('%');
+        }
+        text += QStringList{printable(result.outputPath), status,
+                            before >= 0 ? SizeText(before) : QStringLiteral("-"), after, change}
+                    .join(QLatin1Char('\t'))
+            + QLatin1Char('\n');
+    }
+    const int total = state ? state->totalFiles.load() : static_cast<int>(rows.size());
+    allDone = done && rows.size() >= total;
+    text += QLatin1Char('\n') + texts.text(232) + QLatin1Char('\n') + SummaryCountLine(rows, total, texts)
+        + QLatin1Char('\n') + SummarySizeLine(rows, texts) + QLatin1Char('\n');
+    WriteTerminalText(reportStream, text);
+}
+
+void TerminalFrontEnd::showNoResultsNotice()
+{
+    allDone = false;
+    WriteTerminalText(reportStream, texts.text(231) + QStringLiteral(": ") + texts.text(280) + QLatin1Char('\n'));
+}
+
+void TerminalFrontEnd::showFatalError(const QString &text)
+{
+    WriteTerminalText(progressStream, printable(text) + QLatin1Char('\n'));
+}
+
+OverwriteAnswer TerminalUi::askOverwrite(const OverwriteRequest &request)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const QString answer = replaceExisting ? request.replaceText : request.keepText;
+    WriteTerminalText(stream, QStringLiteral("%1: %2 (%3)\n").arg(request.heading, printable(request.path), answer));
+    return replaceExisting ? OverwriteAnswer::ReplaceAll : OverwriteAnswer::Keep;
+}
+
+bool TerminalUi::askYesNo(const QString &title, const QString &text)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    // Unattended, a full disk will not empty itself: the batch stops.
+    QString flat = text;
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    WriteTerminalText(stream, QStringLiteral("%1: %2 (yes)\n").arg(title, printable(flat)));
+    return true;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "batch/batchfrontend.h"
+#include "batch/batchui.h"
+#include "settings/texttable.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+class JobList;
+
+// A batch in a terminal: the file in work and its progress on `progress` (rewritten in place
+// when that is a terminal, one line per file otherwise), the results and their totals on
+// `report`. There are no windows to hide or show.
+class TerminalFrontEnd : public BatchFrontEnd
+{
+public:
+    TerminalFrontEnd(std::FILE *progress, std::FILE *report, const JobList &jobs, const TextTable &texts);
+    ~TerminalFrontEnd() override;
+
+    void hideMainWindow() override {}
+    void openProgress(BatchState &state) override;
+    void closeProgress() override;
+    void showResults(ResultList &results) override;
+    void showNoResultsNotice() override;
+    void showMainWindow() override {}
+    void endProgram() override {}
+    void showFatalError(const QString &text) override;
+
+    // True when the batch recorded a result for every queued file and each one is Done.
+    bool everyFileDone() const { return allDone.load(); }
+
+private:
+    void report(BatchState &state);
+
+    std::FILE *progressStream;
+    std::FILE *reportStream;
+    const JobList &jobs;
+    const TextTable &texts;
+    bool interactive;
+    BatchState *state = nullptr;
+    std::thread reporter;
+    std::atomic<bool> reporting{false};
+    std::atomic<bool> allDone{false};
+};
+
+// The batch's questions answered without asking: an existing output is kept, or replaced when
+// the user said so in advance; a full disk stops the batch. Each answer is noted on `stream`.
+class TerminalUi : public BatchUi
+{
+public:
+    TerminalUi(std::FILE *stream, bool replaceExisting) : stream(stream), replaceExisting(replaceExisting) {}
+
+    OverwriteAnswer askOverwrite(const OverwriteRequest &request) override;
+    bool askYesNo(const QString &title, const QString &text) override;
+
+private:
+    std::FILE *stream;
+    bool replaceExisting;
+    std::mutex lock;
+};
+
+// Writes text to a standard stream as UTF-8 and flushes it.
+void WriteTerminalText(std::FILE *stream, const QString &text);

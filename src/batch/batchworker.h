@@ -1,0 +1,99 @@
+#pragma once
+
+#include "batch/batchqueue.h"
+#include "batch/batchresult.h"
+#include "batch/batchstate.h"
+#include "batch/timeleft.h"
+#include "encoder/encodersettings.h"
+#include "joblist/fileentry.h"
+#include "settings/texttable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class BatchUi;
+class JobList;
+
+// Everything one batch works from, fixed before the worker starts.
+struct BatchJob
+{
+    const JobList *jobList = nullptr;
+    BatchQueue queue;
+    EncoderSettings settings;
+    QStringList encoderArguments; // the settings part of the encoder's command line
+    QString encoderPath;
+    // Repairs the file at the given path in place (the validator pass); unset when there is no
+    // validator, and the copy is then encoded as it is.
+    std::function<void(const QString &filePath)> repair;
+    QString tempFolder;           // ends with "/"; repair copies go here
+    std::optional<int> encoderNice;
+};
+
+// Re-encodes the queued files one after the other: output folder and names, the overwrite
+// question, repair, the encoder run with its progress, the checks, tags, permissions and dates,
+// placement, and one FileResult per file that was not abandoned. Runs on a thread of its own; it
+// talks to the rest of the program through BatchState, the ResultList and the BatchUi questions.
+class BatchWorker
+{
+public:
+    BatchWorker(const BatchJob &job, BatchState &state, ResultList &results, BatchUi &ui,
+                const TextTable &texts);
+    ~BatchWorker();
+
+    // Processes the whole queue; returns when it is done or a stop was seen.
+    void run();
+
+    // Test seam: the system error code a placement onto `target` shall fail with (0: none).
+    std::function<int(const QString &target)> placementFault;
+
+private:
+    enum class FileEnd { Record, Abandon, EndBatch };
+    enum class Answer { None, ReplaceAll, KeepAll };
+
+    struct FileWork
+    {
+        FileStatus status = FileStatus::Unfinished;
+        QString errorText;
+        QString source;
+        QString repairCopy;
+        QString encoderOutput;
+        QString target;
+        bool replace = false;
+        bool repairDone = false;
+        bool killed = false;
+        quint32 exitCode = 0;
+        qint64 runDuration = 0;
+    };
+
+    FileEnd processFile(const FileEntry &entry, FileResult &result);
+    QString outputFolderFor(const FileEntry &entry) const;
+    bool askOverwrite(const QString &target, bool &replace);
+    void encode(const FileEntry &entry, FileWork &work);
+    void check(const FileEntry &entry, FileWork &work);
+    bool repair(FileWork &work);
+    void place(const FileEntry &entry, FileWork &work);
+    static void appendSourceId3v1(const QString &source, const QString &output);
+    void askDiskFull(const QString &target);
+    // Waits out a pause; true when the file shall start again from the beginning.
+    bool waitWhileHolding(const FileWork &work);
+
+    void setFileProgress(float percent);
+    void takeTimeSample();
+    float shareBefore() const;
+    // Time spent waiting for the user or on abandoned runs does not count towards the estimate.
+    void discountTime(qint64 milliseconds) { batchStart += milliseconds; }
+
+    const BatchJob &job;
+    BatchState &state;
+    ResultList &results;
+    BatchUi &ui;
+    const TextTable &texts;
+
+    QString baseFolder;
+    qint64 batchStart = 0;
+    Answer rememberedAnswer = Answer::None;
+    TimeLeftEstimate estimate;
+};

@@ -1,0 +1,54 @@
+#include "batch/batchsummary.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(BatchSummary, SizesAndChanges)
+{
+    EXPECT_EQ(SizeText(0), "0.00");
+    EXPECT_EQ(SizeText(1048576), "1.00");
+    EXPECT_EQ(SizeText(3670016), "3.50");
+    EXPECT_EQ(SizeText(5000000000LL), "4768.37"); // beyond 32 bits
+
+    struct Case
+    {
+        qint64 before, after;
+        const char *text;
+    } cases[] = {
+        {100, 200, "+100.00"}, {100, 50, "-50.00"}, {100, 100, "0.00"},
+        {3, 1, "-66.67"},      {100000, 100001, "+0.00"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ChangeText(*SizeChange(c.before, c.after)), c.text) << c.before << " " << c.after;
+    EXPECT_FALSE(SizeChange(0, 10).has_value());
+}
+
+TEST(BatchSummary, LinesCountResultsAndCompareSizes)
+{
+    TextTable texts;
+    for (int i = 0; i < TextTable::EntryCount; ++i)
+        texts.entries << QStringLiteral("T%1").arg(i);
+    auto row = [](FileStatus status, qint64 before, qint64 after) {
+        FileEntry entry;
+        entry.size = before;
+        return SummaryRow{FileResult{1, QStringLiteral("/out/x.mp3"), after, status, QString()}, entry};
+    };
+
+    const QList<SummaryRow> mixed = {
+        row(FileStatus::Done, 2097152, 1048576),
+        row(FileStatus::Restored, 1048576, 1048576),
+        row(FileStatus::EncodingFailed, 1048576, -1),
+    };
+    EXPECT_EQ(SummaryCountLine(mixed, 5, texts), "- T233: 3  (4.00 MB)  T234: 2  T235: 2");
+    EXPECT_EQ(SummaryCountLine(mixed, 3, texts), "- T233: 3  (4.00 MB)  T235: 2");
+    EXPECT_EQ(SummarySizeLine(mixed, texts), "- T236: 3.00 MB -> 2.00 MB  (-33.33%)");
+
+    const QList<SummaryRow> failed = {row(FileStatus::PlacementFailed, 1048576, 1048576)};
+    EXPECT_EQ(SummarySizeLine(failed, texts), "- T237");
+    const QList<SummaryRow> grown = {row(FileStatus::Done, 1048576, 2097152)};
+    EXPECT_EQ(SummaryCountLine(grown, 1, texts), "- T233: 1  (1.00 MB)");
+    EXPECT_EQ(SummarySizeLine(grown, texts), "- T236: 1.00 MB -> 2.00 MB  (+100.00%)");
+}
+
+} // namespace
