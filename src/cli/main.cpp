@@ -1,3 +1,4 @@
+#include "cli/batchcommand.h"
 #include "cli/command.h"
 #include "cli/infocommand.h"
 #include "cli/presetscommand.h"
@@ -11,6 +12,7 @@ namespace {
 const std::array commands = {
     CliCommand{"info", "show the stream summary and tags of MPEG audio files", RunInfoCommand},
     CliCommand{"presets", "list the stored presets with the encoder arguments each one gives", RunPresetsCommand},
+    CliCommand{"batch", "re-encode files, folders and playlists with a preset", RunBatchCommand},
 };
 
 QString overallHelp()

@@ -1,0 +1,240 @@
+#include "cli/batchcommand.h"
+
+#include "batch/batchcontroller.h"
+#include "batch/batchshutdown.h"
+#include "batch/batchterminal.h"
+#include "batch/validator.h"
+#include "cli/command.h"
+#include "encoder/encoderarguments.h"
+#include "encoder/encoderpriority.h"
+#include "joblist/addfiles.h"
+#include "joblist/joblist.h"
+#include "platform/folders.h"
+#include "platform/privatefolder.h"
+#include "settings/presetoperations.h"
+#include "settings/presets.h"
+#include "settings/settingsheader.h"
+#include "shell/datafolder.h"
+#include "shell/payload.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <atomic>
+#include <csignal>
+#include <optional>
+
+namespace {
+
+const char *const Help =
+    "usage: sonivex-cli batch [--preset=N] [--output=FOLDER | --beside | --replace] [--yes] PATH...\n"
+    "\n"
+    "Re-encodes MPEG audio files (MP1, MP2, MP3) as the window program's batch does. Each PATH is a\n"
+    "file, a folder (its files are added, with its subfolders when the preset says so) or a\n"
+    "playlist (M3U, M3U8, PLS); files are accepted by the same rules as in the job list.\n"
+    "\n"
+    "  --preset=N       use preset N of your Presets file (default: your start preset; the\n"
+    "                   built-in presets when you have none)\n"
+    "  --output=FOLDER  put the new files into FOLDER\n"
+    "  --beside         put each new file into a folder \"output\" beside its source\n"
+    "  --replace        replace the source files with the new files (needs --yes)\n"
+    "  --yes            replace existing files without asking; without it they are kept\n"
+    "\n"
+    "Without --output, --beside or --replace the preset decides where the new files go.\n"
+    "Progress goes to standard error; one line per file (new file, result, MB before, MB after,\n"
+    "change) and the totals go to standard output.\n"
+    "\n"
+    "Exit status: 0 when every file was done, 1 otherwise, 2 for a usage error.\n";
+
+struct Options
+{
+    std::optional<int> preset;
+    std::optional<int> outputMode;
+    QString outputFolder;
+    bool yes = false;
+    QStringList paths;
+};
+
+int usageError(const QString &message)
+{
+    WriteText(stderr, QStringLiteral("sonivex-cli batch: ") + message + QStringLiteral("\n\n")
+                          + QString::fromLatin1(Help));
+    return 2;
+}
+
+// Parses the arguments; returns an exit code when the command ends here.
+std::optional<int> parseOptions(const QStringList &arguments, Options &options)
+{
+    bool onlyPaths = false;
+    for (const QString &argument : arguments) {
+        if (onlyPaths || !argument.startsWith(QLatin1Char('-'))) {
+            if (!argument.isEmpty())
+                options.paths << argument;
+            continue;
+        }
+        auto setMode = [&](int mode) {
+            if (options.outputMode && *options.outputMode != mode)
+                return false;
+            options.outputMode = mode;
+            return true;
+        };
+        if (argument == QLatin1String("--")) {
+            onlyPaths = true;
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            WriteText(stdout, QString::fromLatin1(Help));
+            return 0;
+        } else if (argument.startsWith(QLatin1String("--preset="))) {
+            bool ok = false;
+            const int n = argument.mid(9).toInt(&ok);
+            if (!ok || n < 0 || n > MaxStoredPresets)
+                return usageError(QStringLiteral("the preset must be a number from 0 to %1").arg(MaxStoredPresets));
+            options.preset = n;
+        } else if (argument.startsWith(QLatin1String("--output="))) {
+            options.outputFolder = argument.mid(9);
+            if (options.outputFolder.isEmpty())
+                return usageError(QStringLiteral("--output needs a folder"));
+            if (!setMode(0))
+                return usageError(QStringLiteral("choose one of --output, --beside and --replace"));
+        } else if (argument == QLatin1String("--beside")) {
+            if (!setMode(1))
+                return usageError(QStringLiteral("choose one of --output, --beside and --replace"));
+        } else if (argument == QLatin1String("--replace")) {
+            if (!setMode(2))
+                return usageError(QStringLiteral("choose one of --output, --beside and --replace"));
+        } else if (argument == QLatin1String("--yes")) {
+            options.yes = true;
+        } else {
+            return usageError(QStringLiteral("unknown option \"%1\"").arg(argument));
+        }
+    }
+    if (options.paths.isEmpty())
+        return usageError(QStringLiteral("no file, folder or playlist given"));
+    return std::nullopt;
+}
+
+// The first Ctrl+C (or a termination request) ends the file in work and the batch in an orderly
+// way, so no temporary file stays behind; a second one ends the program at once.
+std::atomic<BatchState *> interruptedState{nullptr};
+
+void onInterrupt(int signalNumber)
+{
+    if (BatchState *state = interruptedState.load()) {
+        state->skipRequested.store(1);
+        state->stopRequested.store(1);
+    }
+    std::signal(signalNumber, SIG_DFL);
+}
+
+} // namespace
+
+int RunBatchCommand(const QStringList &arguments)
+{
+    Options options;
+    if (const std::optional<int> exit = parseOptions(arguments, options))
+        return *exit;
+
+    InfoTable info;
+    TextTable texts;
+    if (!LoadInfoTable(info) || !LoadTextTable(2, texts)) {
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: the program's texts could not be read\n"));
+        return 1;
+    }
+
+    // The data folder and the two programs, as the window program settles them at start.
+    const QString programFolder = platform::programFolder();
+    const SettingsFileHeader header = SettingsFileHeader::fromInfoTable(info);
+    const QString dataFolder = hasPortableSettings(programFolder, header)
+                                   ? portablePrefix(programFolder, info)
+                                   : ChooseDataFolder(platform::applicationDataFolder(), programFolder, info);
+    const DataPaths paths = DataPaths::forDataFolder(dataFolder);
+    if (!EnsurePayload({paths.encoderPath, EncoderPayloadData})) {
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: the encoder couldn't be loaded\n"));
+        return 1;
+    }
+    if (!EnsurePayload({paths.validatorPath, ValidatorPayloadData})) {
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: the validator couldn't be loaded\n"));
+        return 1;
+    }
+
+    // The settings of the chosen preset, then the output place of the command line.
+    const PresetStore store = loadPresets(paths.presetsFile, header,
+                                          PresetDefaults::fromTexts(texts, platform::desktopFolder()));
+    EncoderSettings settings;
+    if (selectPreset(store.presets, options.preset.value_or(store.startPreset), settings) < 0) {
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: no preset can be applied\n"));
+        return 1;
+    }
+    if (options.outputMode) {
+        settings.outputMode = static_cast<qint8>(*options.outputMode);
+        if (*options.outputMode == 0)
+            settings.outputFolder = platform::withTrailingSlash(
+                QDir::cleanPath(QFileInfo(options.outputFolder).absoluteFilePath()));
+    }
+    if (settings.outputMode == 2 && !options.yes) {
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: replacing the source files cannot be undone; "
+                                         "add --yes to confirm\n"));
+        return 2;
+    }
+    if (ValidateSettings(settings, true) != SettingsValid) {
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: %1\n").arg(texts.text(298)));
+        return 2;
+    }
+    settings.exitAfterBatch = 0; // a terminal always gets its results
+
+    // Temporary files in a folder of this run's own inside the program's temp folder: the window
+    // program's clean-up leaves subfolders alone, and this one goes when the command ends.
+    const QString tempRoot = tempFolderPath(platform::userRuntimeFolder(info.text(3)), info);
+    const QString tempFolder = tempRoot + QStringLiteral("cli-%1/").arg(QCoreApplication::applicationPid());
+    if (tempRoot.isEmpty() || !platform::createPrivateFolder(tempRoot) || !platform::createPrivateFolder(tempFolder)) {
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: no private temporary folder can be had\n"));
+        return 1;
+    }
+
+    JobList jobs;
+    AddContext adding(jobs);
+    adding.options.recurseFolders = settings.recurseFolders == 1;
+    adding.options.repairInvalid = settings.repairInvalid == 1;
+    adding.options.tempFolder = tempFolder;
+    adding.options.useValidator(paths.validatorPath);
+    QString pending;
+    for (const QString &path : options.paths)
+        pending += QDir::cleanPath(QFileInfo(path).absoluteFilePath()) + QLatin1Char('\n');
+    AddPaths(adding, pending);
+
+    BatchQueue queue;
+    for (const FileEntry &entry : jobs.entries())
+        queue << entry.id;
+    if (queue.isEmpty()) {
+        platform::removeFolderFiles(tempFolder);
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: no MPEG audio file found\n"));
+        return 1;
+    }
+
+    BatchJob job;
+    job.jobList = &jobs;
+    job.settings = settings;
+    job.encoderArguments = BuildEncoderArguments(settings, PriorityForm::NiceValue);
+    job.encoderPath = paths.encoderPath;
+    job.repair = [validator = paths.validatorPath](const QString &file) { RepairWithValidator(validator, file); };
+    job.tempFolder = tempFolder;
+    job.encoderNice = EncoderNiceValueForThisProcess(settings.encoderPriority);
+
+    BatchState state;
+    ResultList results;
+    TerminalFrontEnd frontEnd(stderr, stdout, jobs, texts);
+    TerminalUi ui(stderr, options.yes);
+    LogindShutdown shutdown; // never used: nothing here asks for it
+    BatchController controller(job, {&queue, &state, &results, &ui, &texts, &frontEnd, &shutdown});
+
+    interruptedState = &state;
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    controller.run();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    interruptedState = nullptr;
+
+    platform::removeFolderFiles(tempFolder);
+    return frontEnd.everyFileDone() ? 0 : 1;
+}

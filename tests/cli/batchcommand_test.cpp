@@ -1,0 +1,395 @@
+// sonivex-cli batch end to end: the real encoder on generated songs, and the faults a user's
+// files must survive.
+#include "settings/presets.h"
+#include "settings/settingsheader.h"
+#include "settings/texttable.h"
+#include "shell/datafolder.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/mount.h>
+#include <unistd.h>
+
+using testsupport::readFile;
+using testsupport::runProgram;
+
+namespace {
+
+constexpr int SongSeconds = 4;
+constexpr qint64 SongSamples = 44100LL * SongSeconds;
+
+struct CliRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Decoded length in samples per channel of an MP3 file; -1 when it does not decode.
+qint64 decodedSamples(const QString &mp3, const QString &scratchFolder)
+{
+    const QString wav = scratchFolder + QStringLiteral("/decoded.wav");
+    QFile::remove(wav);
+    if (runProgram(QStringLiteral("lame"), {"--decode", "--quiet", mp3, wav}) != 0)
+        return -1;
+    const qint64 bytes = QFileInfo(wav).size() - 44; // canonical header, 16-bit stereo
+    QFile::remove(wav);
+    return bytes / 4;
+}
+
+class BatchCommand : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        songs = new QTemporaryDir;
+        const QString wav = songs->filePath("tone.wav");
+        for (int i = 0; i < 3; ++i) {
+            runProgram("sox", {"-n", "-r", "44100", "-c", "2", wav, "synth", QString::number(SongSeconds),
+                               "sine", QString::number(300 + 100 * i), "pinknoise", "vol", "0.4"});
+            runProgram("lame", {"--quiet", "-b", "192", "--tt", QStringLiteral("Title %1").arg(i), "--ta",
+                                "Artist", "--tl", "Album", "--add-id3v2", wav,
+                                songs->filePath(QStringLiteral("song%1.mp3").arg(i))});
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete songs;
+        songs = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::exists(songs->filePath("song2.mp3"))) << "sox and lame are needed";
+        QDir().mkpath(path("runtime"));
+        QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString path(const QString &relative) const { return root.filePath(relative); }
+
+    // A copy of generated song `n` at `relative`.
+    QString song(int n, const QString &relative)
+    {
+        const QString target = path(relative);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        EXPECT_TRUE(QFile::copy(songs->filePath(QStringLiteral("song%1.mp3").arg(n)), target));
+        return target;
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", path("home"));
+        env.insert("XDG_DATA_HOME", path("home/data"));
+        env.insert("XDG_RUNTIME_DIR", path("runtime"));
+        return env;
+    }
+
+    void start(QProcess &process, const QStringList &arguments) const
+    {
+        process.setProcessEnvironment(environment());
+        process.start(testsupport::binaryPath("sonivex-cli"), QStringList{"batch"} + arguments);
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    CliRun batch(const QStringList &arguments) const
+    {
+        QProcess process;
+        start(process, arguments);
+        CliRun run;
+        if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
+            return run;
+        run.exitCode = process.exitCode();
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    // Stores a preset 1 with these changes to the built-in preset 0.
+    void storePreset(const std::function<void(EncoderSettings &)> &change)
+    {
+        InfoTable info;
+        TextTable texts;
+        ASSERT_TRUE(LoadInfoTable(info) && LoadTextTable(2, texts));
+        const QString dataFolder = perUserDataFolder(path("home/data/"), info);
+        QDir().mkpath(dataFolder);
+        const PresetDefaults defaults = PresetDefaults::fromTexts(texts, QString());
+        PresetStore store;
+        store.presets << BuiltInPreset(0, defaults);
+        Preset mine = BuiltInPreset(0, defaults);
+        mine.number = 1;
+        mine.name = "Mine";
+        change(mine.settings);
+        store.presets << mine;
+        ASSERT_TRUE(savePresets(dataFolder + "Presets", store, SettingsFileHeader::fromInfoTable(info)));
+    }
+
+    // The source is either as it was or a whole new encoding of it.
+    void expectIntactOrComplete(const QString &source, int n)
+    {
+        const QByteArray original = readFile(songs->filePath(QStringLiteral("song%1.mp3").arg(n)));
+        const QByteArray now = readFile(source);
+        if (now == original)
+            return;
+        const qint64 samples = decodedSamples(source, path("."));
+        EXPECT_NEAR(static_cast<double>(samples), static_cast<double>(SongSamples), 2 * 1152.0) << source.toStdString();
+        EXPECT_LT(now.size(), original.size()) << source.toStdString();
+    }
+
+    QStringList leftovers(const QString &folder) const
+    {
+        return QDir(path(folder)).entryList({"*.out"}, QDir::Files);
+    }
+
+    static QTemporaryDir *songs;
+    QTemporaryDir root;
+};
+
+QTemporaryDir *BatchCommand::songs = nullptr;
+
+TEST_F(BatchCommand, OutputPlacesAndWhatTheOutputsCarry)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList options;
+        const char *one;
+        const char *two;
+    } cases[] = {
+        {"output folder", {"--output=OUT"}, "out/one.mp3", "out/b/two.mp3"},
+        {"beside", {"--beside"}, "music/a/output/one.mp3", "music/a/b/output/two.mp3"},
+        {"replace", {"--replace", "--yes"}, "music/a/one.mp3", "music/a/b/two.mp3"},
+    };
+    storePreset([](EncoderSettings &s) { s.keepFileDates = 1; });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path("music")).removeRecursively();
+        QDir(path("out")).removeRecursively();
+        const QString one = song(0, "music/a/one.mp3");
+        const QString two = song(1, "music/a/b/two.mp3");
+        const qint64 sourceSize = QFileInfo(one).size();
+        const QDateTime dated = QDateTime::fromSecsSinceEpoch(1000000000);
+        QFile file(one);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(dated, QFileDevice::FileModificationTime));
+        file.close();
+
+        QStringList options = c.options;
+        options.replaceInStrings("OUT", path("out"));
+        const CliRun run = batch(QStringList{"--preset=1"} + options + QStringList{path("music")});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+        for (const char *output : {c.one, c.two}) {
+            SCOPED_TRACE(output);
+            const QString made = path(output);
+            EXPECT_TRUE(run.out.contains(made + "\t")) << run.out.toStdString();
+            EXPECT_NEAR(static_cast<double>(decodedSamples(made, path("."))), static_cast<double>(SongSamples),
+                        2 * 1152.0);
+            // Lower bitrate, smaller file; the tags came along (ID3v2 at the front, ID3v1 at the end).
+            const QByteArray bytes = readFile(made);
+            EXPECT_LT(bytes.size(), sourceSize * 8 / 10);
+            EXPECT_TRUE(bytes.startsWith("ID3"));
+            EXPECT_EQ(bytes.right(128).left(3), QByteArray("TAG"));
+            EXPECT_TRUE(bytes.right(128).contains("Title")) << bytes.right(128).toStdString();
+        }
+        EXPECT_EQ(QFileInfo(path(c.one)).lastModified(), dated);
+        EXPECT_TRUE(run.out.contains("Files processed: 2")) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains("Total size: ")) << run.out.toStdString();
+        EXPECT_EQ(leftovers("music/a"), QStringList());
+    }
+
+    // The data folder holds both programs; the run's own temp folder is gone.
+    const QStringList data = QDir(path("home/data")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(data.size(), 1);
+    EXPECT_TRUE(QFile::exists(path("home/data/") + data.first() + "/Encoder.exe"));
+    EXPECT_TRUE(QFile::exists(path("home/data/") + data.first() + "/Validator.exe"));
+    QStringList temp;
+    for (const QString &folder : QDir(path("runtime")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        temp += QDir(path("runtime/") + folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_EQ(temp, QStringList());
+}
+
+TEST_F(BatchCommand, ExistingFilesAreKeptUnlessTheUserSaidYes)
+{
+    const QString source = song(0, "music/one.mp3");
+    QDir().mkpath(path("out"));
+    ASSERT_TRUE(testsupport::writeFile(path("out/one.mp3"), "mine"));
+
+    CliRun run = batch({"--output=" + path("out"), source});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(readFile(path("out/one.mp3")), QByteArray("mine"));
+    EXPECT_TRUE(run.err.contains(path("out/one.mp3"))) << run.err.toStdString();
+
+    run = batch({"--output=" + path("out"), "--yes", source});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_GT(QFileInfo(path("out/one.mp3")).size(), 10000);
+}
+
+TEST_F(BatchCommand, UsageErrorsChangeNothing)
+{
+    const QString source = song(0, "music/one.mp3");
+    const QByteArray original = readFile(source);
+    struct Case
+    {
+        QStringList arguments;
+        const char *message;
+    } cases[] = {
+        {{"--replace", source}, "--yes"},
+        {{"--output=/x", "--beside", source}, "choose one"},
+        {{"--preset=12", source}, "preset"},
+        {{"--frobnicate", source}, "unknown option"},
+        {{}, "no file"},
+    };
+    for (const Case &c : cases) {
+        const CliRun run = batch(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+        EXPECT_EQ(readFile(source), original);
+    }
+    const CliRun nothing = batch({"--output=" + path("out"), path("nothing-here")});
+    EXPECT_EQ(nothing.exitCode, 1);
+}
+
+TEST_F(BatchCommand, TargetThatCannotBeReplaced)
+{
+    const QString source = song(0, "music/one.mp3");
+    QDir().mkpath(path("out/one.mp3"));
+    const CliRun run = batch({"--output=" + path("out"), "--yes", source});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains("could not be moved")) << run.out.toStdString();
+    EXPECT_TRUE(QFileInfo(path("out/one.mp3")).isDir());
+    // The finished output is kept beside it.
+    EXPECT_NEAR(static_cast<double>(decodedSamples(path("out/one.mp3.out"), path("."))),
+                static_cast<double>(SongSamples), 2 * 1152.0);
+}
+
+// Mounts a file system for one test and always takes it away again.
+class Mount
+{
+public:
+    Mount(const QString &folder, const char *type, const char *options, unsigned long flags)
+        : folder(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        mounted = ::mount(type, this->folder.constData(), type, flags, options) == 0;
+    }
+    ~Mount()
+    {
+        if (mounted)
+            ::umount2(folder.constData(), MNT_DETACH);
+    }
+    bool mounted = false;
+
+private:
+    QByteArray folder;
+};
+
+TEST_F(BatchCommand, FullOrReadOnlyOutputFolderLeavesSourcesAlone)
+{
+    struct Case
+    {
+        const char *name;
+        const char *options;
+        unsigned long flags;
+    } cases[] = {
+        {"full", "size=32k", 0},
+        {"read-only", "size=1m", MS_RDONLY},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QStringLiteral("mnt-%1").arg(c.name));
+        Mount mount(folder, "tmpfs", c.options, c.flags);
+        if (!mount.mounted)
+            GTEST_SKIP() << "mounting a small file system needs the right to mount";
+        const QString one = song(0, QStringLiteral("music-%1/one.mp3").arg(c.name));
+        const QString two = song(1, QStringLiteral("music-%1/two.mp3").arg(c.name));
+        const CliRun run = batch({"--output=" + folder, one, two});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.contains("The encoder failed")) << run.out.toStdString();
+        expectIntactOrComplete(one, 0);
+        expectIntactOrComplete(two, 1);
+        EXPECT_EQ(QDir(folder).entryList({"*.out"}, QDir::Files), QStringList());
+    }
+}
+
+// The encoder's process, once the command has started one.
+qint64 encoderOf(qint64 parent)
+{
+    for (int attempt = 0; attempt < 3000; ++attempt) {
+        for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+            const QByteArray stat = readFile("/proc/" + entry + "/stat");
+            const qsizetype close = stat.lastIndexOf(')');
+            if (close < 0 || !stat.contains("(Encoder.exe)"))
+                continue;
+            const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+            if (fields.value(1).toLongLong() == parent)
+                return entry.toLongLong();
+        }
+        QThread::msleep(5);
+    }
+    return 0;
+}
+
+TEST_F(BatchCommand, KilledEncoderOrProgramNeverLeavesAHalfSource)
+{
+    const QString one = song(0, "music/one.mp3");
+    const QString two = song(1, "music/two.mp3");
+    const QString three = song(2, "music/three.mp3");
+
+    // The encoder is killed in the middle of the first file.
+    {
+        QProcess process;
+        start(process, {"--replace", "--yes", one, two});
+        const qint64 encoder = encoderOf(process.processId());
+        ASSERT_GT(encoder, 0);
+        ::kill(static_cast<pid_t>(encoder), SIGKILL);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        expectIntactOrComplete(one, 0);
+        expectIntactOrComplete(two, 1);
+    }
+    // The program itself is killed while it replaces sources.
+    for (const QString &source : {one, two, three})
+        QFile::remove(source);
+    song(0, "music/one.mp3");
+    song(1, "music/two.mp3");
+    song(2, "music/three.mp3");
+    for (int delayMs : {300, 900}) {
+        QProcess process;
+        start(process, {"--replace", "--yes", one, two, three});
+        encoderOf(process.processId());
+        QThread::msleep(delayMs);
+        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+        process.waitForFinished(10000);
+        QThread::msleep(1500); // an orphaned encoder finishes its output; nobody places it
+        expectIntactOrComplete(one, 0);
+        expectIntactOrComplete(two, 1);
+        expectIntactOrComplete(three, 2);
+    }
+}
+
+TEST_F(BatchCommand, InterruptEndsTheBatchInOrder)
+{
+    const QString one = song(0, "music/one.mp3");
+    const QString two = song(1, "music/two.mp3");
+    QProcess process;
+    start(process, {"--replace", "--yes", one, two});
+    ASSERT_GT(encoderOf(process.processId()), 0);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    expectIntactOrComplete(one, 0);
+    expectIntactOrComplete(two, 1);
+    EXPECT_EQ(leftovers("music"), QStringList());
+}
+
+} // namespace
