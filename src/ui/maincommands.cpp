@@ -1,0 +1,443 @@
+// The commands of the main window: one dispatch by number for every menu item, toolbar button
+// and keyboard shortcut, and the commands behind them.
+#include "ui/mainwindow.h"
+
+#include "encoder/leveltables.h"
+#include "encoder/preparebatch.h"
+#include "joblist/joblist.h"
+#include "settings/presetoperations.h"
+#include "ui/encoderoptionsdialog.h"
+#include "ui/helptexts.h"
+#include "ui/joblistview.h"
+#include "ui/mainwindowhost.h"
+#include "ui/settingspanel.h"
+#include "ui/textnotice.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QShortcut>
+
+namespace {
+
+// The start command's questions, asked through the window's host.
+class HostQuestions : public BatchQuestions
+{
+public:
+    HostQuestions(MainWindowHost &host, QWidget *parent) : m_host(host), m_parent(parent) {}
+    void showMessage(const QString &title, const QString &text, Icon icon) override
+    {
+        const auto shown = icon == Icon::Warning ? MainWindowHost::Icon::Warning
+                           : icon == Icon::Question ? MainWindowHost::Icon::Question
+                                                    : MainWindowHost::Icon::Information;
+        m_host.showMessage(m_parent, title, text, shown);
+    }
+    bool askYesNo(const QString &title, const QString &text) override
+    {
+        return m_host.askYesNo(m_parent, title, text);
+    }
+
+private:
+    MainWindowHost &m_host;
+    QWidget *m_parent;
+};
+
+QString withSlash(QString folder)
+{
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder.append(QLatin1Char('/'));
+    return folder;
+}
+
+} // namespace
+
+void MainWindow::dispatch(int number)
+{
+    switch (number) {
+    case 0: case 23: case 78: addFilesDialog(); return;
+    case 1: case 25: case 80: removeSelectedRows(); return;
+    case 2: case 116: openCurrentFile(); return;
+    case 3: case 117: m_host.showInFileManager(currentFilePath()); return;
+    case 5: case 118: SetAllRowStates(m_rows, 0, true); return;
+    case 6: case 32: runEncoderOptions(); return;
+    case 7: case 48: saveToStartPreset(); return;
+    case 18: case 62: showHelp(62); return;
+    case 19:
+        if (m_host.addingBusy())
+            m_host.requestAddingAbort();
+        return;
+    case 20:
+        if (isMaximized())
+            showNormal();
+        else if (!isMinimized())
+            showMaximized();
+        return;
+    case 22: case 81: startBatch(); return;
+    case 24: case 79: addFolderDialog(); return;
+    case 26: closeMainWindow(); return;
+    case 27: toggleStayOnTop(); return;
+    case 28: case 29: case 30: case 31: toggleSetting(number); return;
+    case 47: resetLayout(); return;
+    case 49: m_host.runPresetManager(1); return;
+    case 61: m_host.runPresetManager(0); return;
+    case 71: m_host.openWebPage(4); return;
+    case 72: m_host.openWebPage(5); return;
+    case 73: m_host.runProgramInformation(); return;
+    case 74: showHelp(74); return;
+    case 119: SetAllRowStates(m_rows, 2, true); return;
+    case 120: SetAllRowStates(m_rows, 4, true); return;
+    case 121: SetAllRowStates(m_rows, 5, true); return;
+    case 122: SetAllRowStates(m_rows, 6, true); return;
+    case 123: SetAllRowStates(m_rows, 7, true); return;
+    default: break;
+    }
+    if (number >= 8 && number <= 17)
+        switchPreset(number - 8);
+    else if (number >= 50 && number <= 59)
+        switchPreset(number - 50);
+    else if (number >= 63 && number <= 70)
+        showHelp(number);
+    else if (number >= 33 && number <= 46) {
+        if (m_host.runLanguageCommand(number))
+            m_host.showMessage(this, m_context.texts.text(278), m_context.texts.text(283),
+                               MainWindowHost::Icon::Information);
+    } else if (number >= 103 && number <= 114)
+        toggleColumn(number - 101);
+}
+
+void MainWindow::connectControls()
+{
+    SettingsPanel *p = m_panel;
+    connect(p->modeCombo, &QComboBox::activated, this, [this] { modeChanged(); });
+    connect(p->channelCombo, &QComboBox::activated, p->channelCheck, [p] { p->channelCheck->setChecked(true); });
+    connect(p->resampleCombo, &QComboBox::activated, p->resampleCheck, [p] { p->resampleCheck->setChecked(true); });
+    connect(p->folderEdit, &QLineEdit::textEdited, this, [p](const QString &text) {
+        p->folderEdit->setToolTip(text);
+        p->folderOption->setChecked(true);
+    });
+    connect(p->browseButton, &QPushButton::clicked, this, [this] { browseForFolder(m_panel->folderEdit->text()); });
+    connect(p->folderEdit, &FolderDropEdit::filesDropped, this,
+            [this](const QStringList &paths) { dropOnFolderField(paths, false); });
+    connect(p->browseButton, &FolderDropButton::filesDropped, this,
+            [this](const QStringList &paths) { dropOnFolderField(paths, true); });
+
+    connect(m_view, &JobListView::openRequested, this, [this] { openCurrentFile(); });
+    connect(m_view, &JobListView::listMenuRequested, this, [this](QPoint at) { m_listMenu->popup(at); });
+    connect(m_view, &JobListView::headerMenuRequested, this, [this](QPoint at) { m_columnMenu->popup(at); });
+    connect(m_view, &JobListView::filesDropped, this, [this](const QStringList &paths) {
+        QString pending;
+        for (const QString &path : paths)
+            pending += path + QLatin1Char('\n');
+        startAdding(pending);
+    });
+
+    // The column layout that Properties keeps: widths of shown columns and the display order.
+    QHeaderView *header = m_view->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, [this, header](int column, int, int size) {
+        if (m_applyingLayout || column < 2 || column >= ProgramOptions::ColumnCount || size <= 0
+            || header->isSectionHidden(column))
+            return;
+        m_context.options.columnWidth[size_t(column)] = size;
+    });
+    connect(header, &QHeaderView::sectionMoved, this, [this, header] {
+        if (m_applyingLayout)
+            return;
+        for (int visual = 0; visual < ProgramOptions::ColumnCount; ++visual)
+            m_context.options.columnOrder[size_t(visual)] = header->logicalIndex(visual);
+    });
+}
+
+void MainWindow::modeChanged()
+{
+    const int mode = m_panel->modeCombo->currentIndex();
+    if (mode == m_shownBitrateMode)
+        return;
+    const int row = m_panel->levelCombo->currentIndex();
+    m_panel->fillLevelCombo();
+    m_panel->levelCombo->setCurrentIndex(NearestLevelRow(row, m_shownBitrateMode, mode));
+    m_shownBitrateMode = mode;
+    updateSettingsEnabling();
+}
+
+void MainWindow::updateSettingsEnabling()
+{
+    const bool advanced = m_optionsDialog ? m_optionsDialog->advancedChecked() : m_context.settings.vbrAdvanced == 1;
+    m_panel->levelCombo->setEnabled(!(m_panel->modeCombo->currentIndex() == VariableTable && advanced));
+    if (m_optionsDialog)
+        m_optionsDialog->setOutputMode(m_panel->outputMode());
+}
+
+void MainWindow::writeSettingsPanel()
+{
+    const EncoderSettings &s = m_context.settings;
+    m_panel->write(s);
+    m_actions.value(28)->setChecked(s.exitAfterBatch == 1);
+    m_actions.value(29)->setChecked(s.recurseFolders == 1);
+    m_actions.value(30)->setChecked(s.repairInvalid == 1);
+    m_actions.value(31)->setChecked(s.checkNewFiles == 1);
+    m_shownBitrateMode = m_panel->modeCombo->currentIndex();
+    updateSettingsEnabling();
+}
+
+void MainWindow::readSettingsPanel()
+{
+    m_panel->read(m_context.settings);
+}
+
+QString MainWindow::currentFilePath() const
+{
+    for (int row = 0; row < m_rows.rowCount(); ++row) {
+        if (m_rows.isSelected(row))
+            return RowFilePath(m_rows, m_context.jobList, row);
+    }
+    return QString();
+}
+
+void MainWindow::openCurrentFile()
+{
+    const QString path = currentFilePath();
+    if (path.isEmpty())
+        return;
+    const QFileInfo file(path);
+    if (file.isFile() && file.size() > 0)
+        m_host.openFile(path);
+}
+
+QString MainWindow::FolderOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return QString();
+    if (info.isDir())
+        return withSlash(path);
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+void MainWindow::startAdding(const QString &paths)
+{
+    if (!paths.isEmpty() && !m_host.addingBusy())
+        m_host.startAdding(paths);
+}
+
+void MainWindow::addFilesDialog()
+{
+    const TextTable &t = m_context.texts;
+    // Each filter shows its text; the patterns in the last brackets are hidden. Upper-case
+    // extensions are listed too, since file names are case-sensitive here.
+    const auto filter = [](const QString &text, const QString &extensions) {
+        QStringList patterns;
+        for (const QString &extension : extensions.split(QLatin1Char(' ')))
+            patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
+        return text + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    };
+    const QStringList filters = {
+        filter(t.text(5) + QStringLiteral(" & ") + t.text(6) + QStringLiteral("  (*.mp3, *.m3u, *.pls, ...)"),
+               QStringLiteral("mp1 mp2 mp3 m3u m3u8 pls")),
+        filter(t.text(5) + QStringLiteral("  (*.mp3, *.mp2, ...)"), QStringLiteral("mp1 mp2 mp3")),
+        filter(QStringLiteral("MP3  (*.mp3)"), QStringLiteral("mp3")),
+        filter(QStringLiteral("MP2  (*.mp2)"), QStringLiteral("mp2")),
+        filter(QStringLiteral("MP1  (*.mp1)"), QStringLiteral("mp1")),
+        filter(t.text(6) + QStringLiteral("  (*.m3u, *.pls)"), QStringLiteral("m3u m3u8 pls")),
+        QStringLiteral("*.* (*)"),
+    };
+    const QStringList chosen = m_host.chooseFiles(this, m_context.options.addFilesFolder, filters);
+    QString pending;
+    for (const QString &path : chosen)
+        pending += path + QLatin1Char('\n');
+    if (pending.isEmpty())
+        return;
+    const QString first = chosen.first();
+    m_context.options.addFilesFolder = first.left(first.lastIndexOf(QLatin1Char('/')) + 1);
+    startAdding(pending);
+}
+
+void MainWindow::addFolderDialog()
+{
+    const QString folder = m_host.chooseFolder(this, m_context.options.addFolderFolder);
+    if (folder.isEmpty())
+        return;
+    m_context.options.addFolderFolder = withSlash(folder);
+    startAdding(folder);
+}
+
+void MainWindow::removeSelectedRows()
+{
+    m_view->setUpdatesEnabled(false);
+    RemoveSelectedRows(m_rows, m_context.jobList);
+    m_view->setUpdatesEnabled(true);
+    showListCount();
+}
+
+void MainWindow::toggleColumn(int column)
+{
+    if (column < 2 || column >= ProgramOptions::ColumnCount)
+        return;
+    ProgramOptions &o = m_context.options;
+    QAction *item = m_actions.value(101 + column);
+    if (o.columnVisible[size_t(column)] == 1) {
+        o.columnVisible[size_t(column)] = 0;
+        item->setChecked(false);
+        o.columnWidth[size_t(column)] = m_view->horizontalHeader()->sectionSize(column);
+        m_view->hideJobColumn(column);
+    } else {
+        o.columnVisible[size_t(column)] = 1;
+        item->setChecked(true);
+        m_view->showJobColumn(column, o.columnWidth[size_t(column)]);
+    }
+}
+
+void MainWindow::toggleStayOnTop()
+{
+    ProgramOptions &o = m_context.options;
+    o.stayOnTop = o.stayOnTop == 0 ? 1 : 0;
+    m_actions.value(27)->setChecked(o.stayOnTop == 1);
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, o.stayOnTop == 1);
+    if (visible) {
+        show();
+        raise();
+        activateWindow();
+    }
+}
+
+void MainWindow::toggleSetting(int number)
+{
+    EncoderSettings &s = m_context.settings;
+    qint8 *field = number == 28 ? &s.exitAfterBatch
+                   : number == 29 ? &s.recurseFolders
+                   : number == 30 ? &s.repairInvalid
+                                  : &s.checkNewFiles;
+    *field = *field == 0 ? 1 : 0;
+    m_actions.value(number)->setChecked(*field == 1);
+}
+
+void MainWindow::switchPreset(int number)
+{
+    if (selectPreset(m_context.presets.presets, number, m_context.settings) < 0) {
+        m_host.shutdownProgram();
+        return;
+    }
+    writeSettingsPanel();
+}
+
+void MainWindow::saveToStartPreset()
+{
+    if (m_context.presets.startPreset < 1)
+        return;
+    readSettingsPanel();
+    storeSettingsToPreset(m_context.presets.presets, m_context.presets.startPreset, m_context.settings);
+    m_host.savePresets();
+}
+
+void MainWindow::startBatch()
+{
+    BatchRequest request;
+    request.addingFiles = m_host.addingBusy();
+    request.jobListCount = m_context.jobList.count();
+    if (!request.addingFiles && request.jobListCount > 0) {
+        readSettingsPanel();
+        for (std::int32_t id : m_rows.checkedIds())
+            request.checkedIds.append(id);
+    }
+    request.settings = m_context.settings;
+    HostQuestions questions(m_host, this);
+    PreparedBatch batch;
+    if (PrepareBatch(request, m_context.texts, questions, &batch))
+        m_host.startBatch(batch);
+}
+
+void MainWindow::runEncoderOptions()
+{
+    EncoderOptionsDialog dialog(m_context.texts, m_context.settings, this);
+    m_optionsDialog = &dialog;
+    dialog.setOutputMode(m_panel->outputMode());
+    connect(&dialog, &EncoderOptionsDialog::advancedToggled, this, [this] { updateSettingsEnabling(); });
+    updateSettingsEnabling();
+    if (dialog.exec() == QDialog::Accepted)
+        dialog.copyTo(m_context.settings);
+    m_optionsDialog = nullptr;
+    updateSettingsEnabling();
+}
+
+void MainWindow::showHelp(int number)
+{
+    TextNotice notice = BuildHelpNotice(m_context.texts, m_context.info, m_context.language, number);
+    notice.ownerWindow = this;
+    notice.font = m_context.messageFont;
+    m_host.showNotice(notice);
+}
+
+void MainWindow::resetLayout()
+{
+    if (!m_host.askYesNo(this, m_context.texts.text(286), m_context.texts.text(294)))
+        return;
+    m_context.options = m_host.defaultLayout();
+    const bool visible = isVisible();
+    hide();
+    applyProgramOptions();
+    if (visible)
+        show();
+}
+
+void MainWindow::browseForFolder(const QString &start)
+{
+    const QString folder = m_host.chooseFolder(this, start);
+    if (!folder.isEmpty())
+        m_panel->setOutputFolder(withSlash(folder));
+}
+
+void MainWindow::dropOnFolderField(const QStringList &paths, bool askFirst)
+{
+    if (paths.isEmpty())
+        return;
+    const QString folder = FolderOf(paths.first());
+    if (askFirst)
+        browseForFolder(folder);
+    else if (!folder.isEmpty())
+        m_panel->setOutputFolder(folder);
+}
+
+void MainWindow::closeMainWindow()
+{
+    if (m_context.jobList.count() == 0
+        || m_host.askYesNo(this, m_context.texts.text(286), m_context.texts.text(289)))
+        m_host.shutdownProgram();
+}
+
+void MainWindow::closeForShutdown()
+{
+    m_closingForShutdown = true;
+    close();
+}
+
+void MainWindow::setAddingState(bool adding)
+{
+    m_adding = adding;
+    for (int title = 0; title < 4; ++title)
+        m_titles[title]->menuAction()->setEnabled(!adding);
+    for (int number : {78, 79, 80, 81})
+        m_actions.value(number)->setEnabled(!adding);
+    for (int number : {0, 1, 2, 3, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17})
+        m_shortcuts.value(number)->setEnabled(!adding);
+    m_statusFields[0]->setText(m_context.texts.text(adding ? 100 : 99));
+    showListCount();
+}
+
+void MainWindow::appendEntry(const FileEntry &entry, bool checked)
+{
+    m_rows.appendRow(entry.id, entry.rowText, checked);
+    showListCount();
+}
+
+void MainWindow::addCommandLinePaths(const QString &pendingPaths, const QString &programFolder)
+{
+    QString rewritten;
+    for (const QString &line : pendingPaths.split(QLatin1Char('\n'))) {
+        if (line.isEmpty())
+            continue;
+        rewritten += (line.startsWith(QLatin1Char('/')) ? line : programFolder + line) + QLatin1Char('\n');
+    }
+    startAdding(rewritten);
+}

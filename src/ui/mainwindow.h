@@ -1,0 +1,152 @@
+#pragma once
+
+#include "encoder/encodersettings.h"
+#include "joblist/fileentry.h"
+#include "joblist/rowmodel.h"
+#include "settings/presets.h"
+#include "settings/programoptions.h"
+#include "settings/texttable.h"
+
+#include <QFont>
+#include <QHash>
+#include <QMainWindow>
+#include <optional>
+
+class EncoderOptionsDialog;
+class JobList;
+class JobListModel;
+class JobListView;
+class MainWindowHost;
+class QLabel;
+class QMenu;
+class QShortcut;
+class QToolBar;
+class SettingsPanel;
+struct ProgramPictures;
+
+// Everything the main window shows and edits; it lives as long as the program.
+struct MainWindowContext
+{
+    const TextTable &texts;
+    const InfoTable &info;
+    int language = 2;
+    JobList &jobList;
+    ProgramOptions &options;
+    EncoderSettings &settings;
+    PresetStore &presets;
+    const ProgramPictures *pictures = nullptr; // toolbar and link images; none in some tests
+    std::optional<QFont> messageFont;
+};
+
+// The program's main window: menu bar, toolbar, job list, settings area and status bar. Every
+// menu item, toolbar button and keyboard shortcut reaches `dispatch` with its number.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    MainWindow(MainWindowContext context, MainWindowHost &host);
+    ~MainWindow() override;
+
+    // Runs the command of a menu item, toolbar button or shortcut number.
+    void dispatch(int number);
+
+    // Start-up: fills the settings controls, applies the stored layout, and remembers the mode.
+    void writeSettingsPanel();
+    void readSettingsPanel();
+    void applyProgramOptions();
+    void updateSettingsEnabling();
+    void rebuildPresetEntries();
+
+    // The adding job's reports (on the main thread).
+    void setAddingState(bool adding);
+    void appendEntry(const FileEntry &entry, bool checked);
+
+    // Turns relative command-line paths into paths below `programFolder` and starts adding them.
+    void addCommandLinePaths(const QString &pendingPaths, const QString &programFolder);
+
+    // Asks before ending when the job list holds files.
+    void closeMainWindow();
+    // Closes the window without asking (the orderly end is under way).
+    void closeForShutdown();
+
+    RowModel &rows() { return m_rows; }
+    JobListView *listView() const { return m_view; }
+    SettingsPanel *settingsPanel() const { return m_panel; }
+    QAction *action(int number) const { return m_actions.value(number); }
+    QShortcut *shortcut(int number) const { return m_shortcuts.value(number); }
+    QMenu *columnMenu() const { return m_columnMenu; }
+    QMenu *listMenu() const { return m_listMenu; }
+    QToolBar *toolbar() const { return m_toolbar; }
+    QLabel *statusField(int field) const;
+    QWidget *linkImage() const { return m_link; }
+    int shownBitrateMode() const { return m_shownBitrateMode; }
+    bool adding() const { return m_adding; }
+    QSize initialSize() const { return m_initialSize; }
+    EncoderOptionsDialog *encoderOptionsDialog() const { return m_optionsDialog; }
+
+    // The folder of an existing folder or file, ending in "/"; empty when nothing is there.
+    static QString FolderOf(const QString &path);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Building (mainwindow.cpp).
+    QAction *makeAction(int number, const QString &text, bool checkable = false);
+    void buildPopupMenus();
+    void buildMainMenu();
+    void buildToolbar(QWidget *central);
+    void buildStatusBar();
+    void buildShortcuts();
+    void connectControls();
+    void recordGeometry();
+
+    // Commands (maincommands.cpp).
+    void modeChanged();
+    void openCurrentFile();
+    QString currentFilePath() const;
+    void addFilesDialog();
+    void addFolderDialog();
+    void startAdding(const QString &paths);
+    void removeSelectedRows();
+    void toggleColumn(int column);
+    void toggleStayOnTop();
+    void toggleSetting(int number);
+    void switchPreset(int number);
+    void saveToStartPreset();
+    void startBatch();
+    void runEncoderOptions();
+    void showHelp(int number);
+    void resetLayout();
+    void browseForFolder(const QString &start);
+    void dropOnFolderField(const QStringList &paths, bool askFirst);
+    void showListCount();
+
+    MainWindowContext m_context;
+    MainWindowHost &m_host;
+    RowModel m_rows;
+    JobListModel *m_model = nullptr;
+    JobListView *m_view = nullptr;
+    SettingsPanel *m_panel = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    QWidget *m_link = nullptr;
+    QMenu *m_columnMenu = nullptr;
+    QMenu *m_listMenu = nullptr;
+    QList<QMenu *> m_titles; // the five menus of the menu bar
+    QMenu *m_presetMenu = nullptr;
+    QMenu *m_programMenu = nullptr;
+    QList<QAction *> m_presetActions;
+    QHash<int, QAction *> m_actions;
+    QHash<int, QShortcut *> m_shortcuts;
+    QList<QLabel *> m_statusFields;
+    QSize m_initialSize;
+    int m_shownBitrateMode = 0;
+    bool m_adding = false;
+    bool m_applyingLayout = false;
+    bool m_closingForShutdown = false;
+    EncoderOptionsDialog *m_optionsDialog = nullptr; // while the encoder options are open
+};
