@@ -421,6 +421,7 @@ void MainWindow::setAddingState(bool adding)
         m_actions.value(number)->setEnabled(!adding);
     for (int number : {0, 1, 2, 3, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17})
         m_shortcuts.value(number)->setEnabled(!adding);
+    m_enterShortcut->setEnabled(!adding);
     m_statusFields[0]->setText(m_context.texts.text(adding ? 100 : 99));
     showListCount();
 }

@@ -285,9 +285,8 @@ void MainWindow::buildShortcuts()
         m_shortcuts.insert(number, shortcut);
     }
     // The keypad's Enter key works like Return.
-    auto *enter = new QShortcut(QKeySequence(Qt::Key_Enter), this);
-    connect(enter, &QShortcut::activated, this, [this] { dispatch(2); });
-    connect(m_shortcuts.value(2), &QShortcut::enabledChanged, enter, &QShortcut::setEnabled);
+    m_enterShortcut = new QShortcut(QKeySequence(Qt::Key_Enter), this);
+    connect(m_enterShortcut, &QShortcut::activated, this, [this] { dispatch(2); });
 }
 
 void MainWindow::showListCount()

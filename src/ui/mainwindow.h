@@ -142,6 +142,7 @@ private:
     QList<QAction *> m_presetActions;
     QHash<int, QAction *> m_actions;
     QHash<int, QShortcut *> m_shortcuts;
+    QShortcut *m_enterShortcut = nullptr; // the keypad's Enter, with Return
     QList<QLabel *> m_statusFields;
     QSize m_initialSize;
     int m_shownBitrateMode = 0;

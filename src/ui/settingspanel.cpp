@@ -112,6 +112,7 @@ SettingsPanel::SettingsPanel(const TextTable &texts, QWidget *parent) : QWidget(
     folderEdit = place(new FolderDropEdit(this), 385, 250, 125, 20);
     browseButton = place(new FolderDropButton(QStringLiteral("..."), this), 515, 250, 25, 20);
     browseButton->setToolTip(texts.text(73));
+    browseButton->setAcceptDrops(true);
     m_outputGroup = new QButtonGroup(this);
     m_outputGroup->addButton(folderOption, 0);
     m_outputGroup->addButton(besideOption, 1);
