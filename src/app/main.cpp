@@ -1,17 +1,14 @@
+#include "joblist/joblist.h"
 #include "platform/terminationwatcher.h"
-#include "shell/program.h"
-#include "shell/programname.h"
 #include "settings/texttable.h"
+#include "shell/program.h"
 #include "shell/startup.h"
+#include "ui/desktophost.h"
+#include "ui/mainwindow.h"
 #include "ui/pictures.h"
 #include "ui/startupmessages.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QIcon>
-#include <QPixmap>
-#include <QMainWindow>
-#include <QThread>
 
 #include <cstdio>
 #include <unistd.h>
@@ -25,30 +22,6 @@ namespace {
     std::fflush(nullptr);
     ::_exit(0);
 }
-
-// The main window's close button ends the program through ShutdownProgram.
-class CloseToShutdown : public QObject
-{
-public:
-    explicit CloseToShutdown(Program &program)
-        : m_program(program)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Close && !m_program.shuttingDown.load()) {
-            event->ignore();
-            ShutdownProgram(m_program);
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    Program &m_program;
-};
 
 } // namespace
 
@@ -71,22 +44,22 @@ int main(int argc, char **argv)
     if (StartProgram(program, environment, startupUi) != StartResult::Running)
         return 0;
 
-    QMainWindow window;
-    window.setWindowTitle(ProgramName(program.info, false, false));
-    window.setWindowIcon(QIcon(QPixmap::fromImage(pictures.icon)));
-    window.resize(560, 370);
-    CloseToShutdown closeFilter(program);
-    window.installEventFilter(&closeFilter);
-    program.shutdown.closeMainWindow = [&window] {
-        if (QThread::currentThread() == window.thread())
-            window.close();
-        else
-            QMetaObject::invokeMethod(&window, &QMainWindow::close, Qt::BlockingQueuedConnection);
-    };
-
-    program.options.PendingPaths = ResolvePendingPaths(program.options.PendingPaths, program.programFolder);
-
+    // The main window: built hidden, filled from the settings in use, placed as the Properties
+    // file says, then shown while the files of the command line are being added.
+    JobList jobList;
+    DesktopHost host(program, jobList);
+    const QFont messageFont = QApplication::font("QMessageBox");
+    host.setMessageFont(messageFont);
+    host.loadProperties();
+    MainWindowContext context{program.texts, program.info,     program.languageIndex, jobList, host.options(),
+                              program.settings, program.presets, &pictures,           messageFont};
+    MainWindow window(context, host);
+    host.attach(&window);
+    window.writeSettingsPanel();
+    window.applyProgramOptions();
+    window.addCommandLinePaths(program.options.PendingPaths, program.programFolder);
     window.show();
+
     app.exec();
     ShutdownProgram(program);
     return 0;

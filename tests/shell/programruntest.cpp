@@ -1,6 +1,7 @@
 // Whole-program runs of the sonivex program, each in its own home, data and runtime folders, on
 // the offscreen platform. The program is ended the way a desktop session ends it (SIGTERM).
 #include "platform/instancelock.h"
+#include "settings/propertiesfile.h"
 #include "settings/texttable.h"
 #include "support/testsupport.h"
 
@@ -146,6 +147,59 @@ TEST_F(ProgramRunTest, UninstallRemovesThePerUserFolder)
     // The folder goes, then the notice waits for the user.
     ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(dataFolder); }));
     endLikeTheSession(*uninstall);
+}
+
+// A run with a file on its command line: the main window comes up with the stored layout, adds
+// the file, and the session's end writes the layout back and removes the temp folder.
+TEST_F(ProgramRunTest, MainWindowKeepsItsLayoutAcrossARun)
+{
+    InfoTable info;
+    ASSERT_EQ(LoadInfoTable(info), 1);
+    const SettingsFileHeader header = SettingsFileHeader::fromInfoTable(info);
+    const QString properties = dataFolder + QStringLiteral("Properties");
+    ProgramOptions stored = DefaultProgramOptions(QSize(1280, 1024));
+    stored.mainX = 40;
+    stored.mainY = 30;
+    stored.mainWidth = 900;
+    stored.mainHeight = 640;
+    stored.columnVisible[5] = 1; // album, hidden by default
+    stored.columnWidth[5] = 133;
+    stored.addFilesFolder = QStringLiteral("/music/");
+    ASSERT_TRUE(QDir().mkpath(dataFolder));
+    ASSERT_TRUE(writeFile(properties, propertiesBytes(stored, header)));
+
+    const QString song = root.filePath(QStringLiteral("song.mp3"));
+    QByteArray frame(104, '\0');
+    frame[0] = char(0xFF);
+    frame[1] = char(0xFB);
+    frame[2] = char(0x10);
+    ASSERT_TRUE(writeFile(song, frame.repeated(60)));
+
+    auto run = start({song});
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(validator()); }));
+    QThread::msleep(700); // the window is up and the adding job has run
+    endLikeTheSession(*run);
+
+    QFile file(properties);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    bool fromFile = false;
+    const ProgramOptions saved = readProperties(file, header, QSize(1280, 1024), &fromFile);
+    ASSERT_TRUE(fromFile);
+    EXPECT_EQ(saved.mainWidth, 900);
+    EXPECT_EQ(saved.mainHeight, 640);
+    EXPECT_EQ(saved.columnVisible[5], 1);
+    EXPECT_EQ(saved.columnWidth[5], 133);
+    EXPECT_EQ(saved.addFilesFolder, QStringLiteral("/music/"));
+    EXPECT_FALSE(QFileInfo::exists(runtime + info.text(3) + QStringLiteral("_Temp")));
+    EXPECT_TRUE(QFileInfo::exists(song)) << "adding must leave the file alone";
+
+    // With saving disabled the session's end leaves the file as it is.
+    ASSERT_TRUE(QFile::remove(properties));
+    auto unsaved = start({QStringLiteral("-DisableSavingProperties"), song});
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(validator()); }));
+    QThread::msleep(300);
+    endLikeTheSession(*unsaved);
+    EXPECT_FALSE(QFileInfo::exists(properties));
 }
 
 } // namespace
