@@ -116,10 +116,11 @@ void DesktopHost::startAdding(const QString &paths)
     options.tempFolder = m_program.tempFolder;
     if (options.repairInvalid && !m_program.paths.validatorPath.isEmpty())
         options.useValidator(m_program.paths.validatorPath);
-    const bool wasBusy = m_adding.isBusy();
+    const bool startsJob = !paths.isEmpty() && !m_adding.isBusy();
     m_adding.addPaths(paths, options);
-    // The window turns busy now, so that no command slips in before the job's own report.
-    if (!wasBusy && m_adding.isBusy() && m_window)
+    // The window turns busy now, so that no command slips in before the job's own report; it
+    // turns idle when the job's last report arrives, even if the job has already ended.
+    if (startsJob && m_window)
         m_window->setAddingState(true);
 }
 
