@@ -6,6 +6,7 @@
 #include "ui/desktophost.h"
 #include "ui/mainwindow.h"
 #include "ui/pictures.h"
+#include "ui/presetmanager.h"
 #include "ui/startupmessages.h"
 
 #include <QApplication>
@@ -55,6 +56,20 @@ int main(int argc, char **argv)
                               program.settings, program.presets, &pictures,           messageFont};
     MainWindow window(context, host);
     host.attach(&window);
+    DialogPresetQuestions presetQuestions;
+    host.presetManager = [&](int mode) {
+        PresetManagerContext presetContext{program.texts,
+                                           program.presets,
+                                           program.settings,
+                                           program.paths.presetsFile,
+                                           SettingsFileHeader::fromInfoTable(program.info),
+                                           PresetDefaults::fromTexts(program.texts, program.desktopFolder),
+                                           [&window] { window.readSettingsPanel(); },
+                                           [&window] { window.rebuildPresetEntries(); },
+                                           messageFont};
+        PresetManager manager(presetContext, presetQuestions, &window);
+        manager.run(mode);
+    };
     window.writeSettingsPanel();
     window.applyProgramOptions();
     window.addCommandLinePaths(program.options.PendingPaths, program.programFolder);
