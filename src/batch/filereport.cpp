@@ -1,0 +1,29 @@
+#include "batch/filereport.h"
+
+namespace {
+
+const QString LineBreak = QStringLiteral("\r\n");
+
+QString tagLine(const TextTable &texts, int label, const QString &value)
+{
+    QString name = texts.text(label);
+    name.remove(QLatin1Char('&'));
+    return QLatin1Char(' ') + name + QStringLiteral(": \"") + value + QLatin1Char('"');
+}
+
+} // namespace
+
+QString FileReportText(const FileResult &result, const std::optional<FileEntry> &entry, const TextTable &texts)
+{
+    const FileEntry none;
+    const FileEntry &source = entry ? *entry : none;
+    QStringList lines;
+    lines << texts.text(250) << QLatin1Char(' ') + source.path << QString();
+    lines << texts.text(251) << QLatin1Char(' ') + result.outputPath << QString();
+    lines << texts.text(252) << tagLine(texts, 77, source.title) << tagLine(texts, 78, source.artist)
+          << tagLine(texts, 79, source.album);
+    lines << QString() << texts.text(253) << QLatin1Char(' ') + texts.text(FileStatusTextEntry(result.status));
+    if (!result.errorText.isEmpty())
+        lines << QStringLiteral(" (") + result.errorText + QLatin1Char(')');
+    return lines.join(LineBreak);
+}
