@@ -190,17 +190,26 @@ void PresetManager::placeControls()
     }
 }
 
-// A row's tooltip shows its full text, only when the row is too narrow for it.
+QString PresetManager::rowToolTip(int row) const
+{
+    const QListWidgetItem *item = m_list->item(row);
+    if (!item)
+        return QString();
+    // A row is as wide as its text; the part beyond the viewport's edge is cut off.
+    const QRect rect = m_list->visualItemRect(item);
+    const bool cut = rect.right() >= m_list->viewport()->width();
+    return cut ? item->text() : QString();
+}
+
 bool PresetManager::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list->viewport() && event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
-        QListWidgetItem *item = m_list->itemAt(help->pos());
-        const int margin = 2 * m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 2;
-        if (item && m_list->fontMetrics().horizontalAdvance(item->text()) + margin > m_list->visualItemRect(item).width())
-            QToolTip::showText(help->globalPos(), item->text(), m_list->viewport());
-        else
+        const QString tip = rowToolTip(m_list->row(m_list->itemAt(help->pos())));
+        if (tip.isEmpty())
             QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, m_list->viewport());
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -79,6 +79,9 @@ public:
     QComboBox *startCombo() const { return m_startCombo; }
     QPushButton *okButton() const { return m_ok; }
 
+    // The full text of a list row when the row is too narrow to show it, else nothing.
+    QString rowToolTip(int row) const;
+
     // The text of preset `number` named `name` in the list and the combo box.
     static QString rowText(int number, const QString &name);
 

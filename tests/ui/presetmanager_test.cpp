@@ -485,6 +485,20 @@ TEST(PresetManager, OnlyTheWidthChangesAndTheButtonsHoldTheirTexts)
     dialog->hide();
 }
 
+TEST(PresetManager, ARowTooNarrowForItsNameShowsItAsTooltip)
+{
+    ManagerFixture f(2);
+    f.store.presets[2].name = QStringLiteral("A name much longer than the list is wide, so that it ends in dots");
+    auto dialog = f.manager();
+    dialog->show();
+    EXPECT_EQ(dialog->rowToolTip(0), QString());
+    EXPECT_EQ(dialog->rowToolTip(1), dialog->list()->item(1)->text());
+    EXPECT_EQ(dialog->rowToolTip(2), QString()) << "no such row";
+    dialog->resize(dialog->width() * 4, dialog->height());
+    EXPECT_EQ(dialog->rowToolTip(1), QString()) << "wide enough";
+    dialog->hide();
+}
+
 TEST(PresetManager, DesktopQuestionsReturnWhatTheUserAnswered)
 {
     DialogPresetQuestions questions;
