@@ -1,5 +1,7 @@
 #include "batch/outputfiles.h"
 
+#include "platform/trash.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -205,5 +207,5 @@ bool StripTags(const QString &path, int kind)
 
 int MoveToRecycleBin(const QString &path)
 {
-    return QFile::moveToTrash(path) ? 1 : 0;
+    return platform::moveToTrash(path) ? 1 : 0;
 }

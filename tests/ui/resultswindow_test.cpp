@@ -289,6 +289,20 @@ TEST_F(ResultsWindowTest, DeleteSendsNewFilesToTheTrashAndRemovesTheirRows)
     EXPECT_EQ(window->sizeText(), "- T236: 0.01 MB -> 0.00 MB  (-66.67%)");
 }
 
+TEST_F(ResultsWindowTest, DeleteThatCannotReachTheTrashKeepsTheFileAndTells)
+{
+    // A trash that is a file cannot take anything; the new file must survive.
+    TemporaryHome home(path("home"));
+    testsupport::writeFile(path("home/.local/share/Trash"), "not a folder");
+    const int id = addResult("a.mp3", 3000, 1000);
+    open();
+    select({id});
+    window->deleteButton()->click();
+    EXPECT_EQ(desktop.informations, QStringList{"T282"});
+    EXPECT_EQ(testsupport::readFile(path("out/a.mp3")), QByteArray(1000, 'o'));
+    EXPECT_EQ(shownIds(), QList<int>{id});
+}
+
 TEST_F(ResultsWindowTest, ClosingWithTheBoxTickedRemovesTheFinishedEntriesFromTheJobList)
 {
     struct Case { const char *name; bool ticked; std::function<void(ResultsWindow &)> close; };
