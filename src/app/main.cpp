@@ -4,6 +4,7 @@
 #include "shell/program.h"
 #include "shell/startup.h"
 #include "ui/desktophost.h"
+#include "ui/informationwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/pictures.h"
 #include "ui/presetmanager.h"
@@ -69,6 +70,10 @@ int main(int argc, char **argv)
                                            messageFont};
         PresetManager manager(presetContext, presetQuestions, &window);
         manager.run(mode);
+    };
+    host.programInformation = [&] {
+        InformationWindow information(program.texts, program.info, &window);
+        information.exec();
     };
     window.writeSettingsPanel();
     window.applyProgramOptions();

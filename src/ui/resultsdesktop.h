@@ -34,7 +34,3 @@ public:
     void showInformation(QWidget *parent, const QString &title, const QString &text) override;
     void showNotice(TextNotice &notice) override;
 };
-
-// The same services as free functions, for other windows.
-void OpenWithDesktop(const QString &path);
-void ShowInFileManager(const QString &path);

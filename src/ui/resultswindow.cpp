@@ -83,6 +83,8 @@ ResultsWindow::ResultsWindow(const ResultsContext &context, QWidget *owner)
     const int widths[] = {0, 150, 90, 80, 80};
     for (int column = ResultsModel::NameColumn; column < ResultsModel::ColumnCount; ++column)
         m_list->setColumnWidth(column, Scaled(widths[column], m_scale));
+    // The names take what the window gives beyond the number columns.
+    header->setSectionResizeMode(ResultsModel::NameColumn, QHeaderView::Stretch);
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
         if (column > ResultsModel::IdColumn)
             m_model->sort(column, order);
@@ -456,8 +458,10 @@ void ResultsWindow::placeContents()
     // Bottom part: measured from the window's bottom edge.
     const int bottomPart = margin + okHeight + Scaled(15, s) + checkHeight + margin + margin + buttonHeight + margin;
 
+    // The counts line is written once; the window is made wide enough for it within reason.
+    const int countWidth = std::min(metrics.horizontalAdvance(m_countText) + 2 * inner + 4, Scaled(720, s));
     const int minWidth = std::max({Scaled(kWidth, s), restoreWidth + buttonGap + deleteWidth + 2 * Scaled(40, s),
-                                   m_remove->sizeHint().width() + 2 * margin});
+                                   m_remove->sizeHint().width() + 2 * margin, countWidth});
     const int minHeight = std::max(Scaled(kHeight, s), listTop + Scaled(kListHeight, s) + bottomPart);
     if (minimumSize() != QSize(minWidth, minHeight))
         setMinimumSize(minWidth, minHeight);
