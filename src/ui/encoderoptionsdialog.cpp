@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <algorithm>
 #include <cmath>
 
 template <typename Control>
@@ -113,7 +114,19 @@ EncoderOptionsDialog::EncoderOptionsDialog(const TextTable &texts, const Encoder
     });
     updateEnabling();
 
-    m_baseSize = QSize(Scaled(330, m_scale), Scaled(433, m_scale));
+    // Texts of some languages need more room than the layout gives them; the dialog then grows
+    // in width, and every control keeps its share of the row.
+    m_widthScale = m_scale;
+    for (const Placement &p : std::as_const(m_placements)) {
+        const auto *label = qobject_cast<QLabel *>(p.widget);
+        const auto *button = qobject_cast<QAbstractButton *>(p.widget);
+        const bool texted = (label && !label->text().isEmpty()) || (button && !button->text().isEmpty());
+        if (texted && !p.frame && p.widget != okButton && p.base.width() > 0)
+            m_widthScale = std::max(m_widthScale, double(p.widget->sizeHint().width()) / p.base.width());
+    }
+    m_widthScale = std::min(m_widthScale, 2.5 * m_scale);
+
+    m_baseSize = QSize(Scaled(330, m_widthScale), Scaled(433, m_scale));
     setMinimumWidth(m_baseSize.width());
     setFixedHeight(m_baseSize.height());
     resize(m_baseSize);
@@ -162,7 +175,8 @@ void EncoderOptionsDialog::resizeEvent(QResizeEvent *event)
     const int extra = width() - m_baseSize.width();
     const double factor = double(width()) / m_baseSize.width();
     for (const Placement &p : m_placements) {
-        const QRect r = Scaled(p.base, m_scale);
+        const QRect r(Scaled(p.base.x(), m_widthScale), Scaled(p.base.y(), m_scale),
+                      Scaled(p.base.width(), m_widthScale), Scaled(p.base.height(), m_scale));
         if (p.frame)
             p.widget->setGeometry(r.x(), r.y(), r.width() + extra, r.height());
         else if (p.widget == okButton)

@@ -57,6 +57,7 @@ private:
         bool frame; // frames stretch; the controls inside them scale
     };
     QList<Placement> m_placements;
-    double m_scale = 1.0;
+    double m_scale = 1.0;      // every measure: the desktop font's size
+    double m_widthScale = 1.0; // horizontal measures: also wide enough for the longest text
     QSize m_baseSize;
 };

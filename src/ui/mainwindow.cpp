@@ -66,7 +66,16 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowHost &host)
     m_view->setMinimumHeight(std::max(Scaled(370, scale) - m_panel->baseSize().height() - toolbarHeight,
                                       Scaled(40, scale)));
     m_view->setMinimumWidth(m_panel->baseSize().width() - Scaled(20, scale));
-    m_initialSize = QSize(m_panel->baseSize().width(),
+    // The status bar's fields show their texts whole, also when they are long in a language
+    // (the count field with room for a five-digit count).
+    const QFontMetrics metrics = m_statusFields[1]->fontMetrics();
+    const int countWidth = std::max(metrics.horizontalAdvance(t.text(101)),
+                                    metrics.horizontalAdvance(t.text(102) + QStringLiteral(": 00000")))
+                           + Scaled(6, scale);
+    const int statusWidth = m_statusFields[0]->minimumWidth() + countWidth
+                            + std::max(m_statusFields[2]->minimumWidth(), m_statusFields[2]->sizeHint().width())
+                            + Scaled(40, scale); // spacing and the size grip
+    m_initialSize = QSize(std::max(m_panel->baseSize().width(), statusWidth),
                           menuBar()->sizeHint().height() + toolbarHeight + m_view->minimumHeight()
                               + m_panel->baseSize().height() + statusBar()->sizeHint().height());
     setMinimumSize(m_initialSize);
@@ -248,10 +257,18 @@ void MainWindow::buildStatusBar()
     QStatusBar *bar = statusBar();
     for (int field = 0; field < 3; ++field) {
         auto *label = new QLabel(bar);
+        label->setContentsMargins(Scaled(3, scale), 0, Scaled(3, scale), 0);
         m_statusFields.append(label);
     }
-    m_statusFields[0]->setText(m_context.texts.text(99));
-    m_statusFields[0]->setFixedWidth(Scaled(210, scale));
+    // The activity field holds the idle and the busy notice; both fit whatever the language.
+    QLabel *activity = m_statusFields[0];
+    int activityWidth = Scaled(210, scale);
+    for (int entry : {99, 100}) {
+        activityWidth = std::max(activityWidth, activity->fontMetrics().horizontalAdvance(m_context.texts.text(entry))
+                                                    + Scaled(12, scale));
+    }
+    activity->setText(m_context.texts.text(99));
+    activity->setFixedWidth(activityWidth);
     m_statusFields[2]->setText(m_context.info.text(11));
     m_statusFields[2]->setAlignment(Qt::AlignCenter);
     m_statusFields[2]->setMinimumWidth(Scaled(150, scale));

@@ -10,7 +10,9 @@
 #include <QDragEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -122,7 +124,16 @@ SettingsPanel::SettingsPanel(const TextTable &texts, QWidget *parent) : QWidget(
     for (QComboBox *combo : {modeCombo, levelCombo, channelCombo, resampleCombo})
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
-    m_baseSize = QSize(Scaled(PanelWidth, m_scale), Scaled(PanelHeight, m_scale));
+    // Texts of some languages need more room than the layout gives them; the whole panel then
+    // grows in width, so that every control keeps its share of the row.
+    m_widthScale = m_scale;
+    const std::pair<QWidget *, int> texted[] = {{modeLabel, 65}, {levelLabel, 75}, {besideOption, 175},
+                                                {replaceOption, 175}};
+    for (const auto &[widget, width] : texted)
+        m_widthScale = std::max(m_widthScale, double(widget->sizeHint().width()) / width);
+    m_widthScale = std::min(m_widthScale, 2.5 * m_scale);
+
+    m_baseSize = QSize(Scaled(PanelWidth, m_widthScale), Scaled(PanelHeight, m_scale));
     setMinimumSize(m_baseSize);
     setFixedHeight(m_baseSize.height());
 }
@@ -132,7 +143,8 @@ void SettingsPanel::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const double factor = double(width()) / m_baseSize.width();
     for (const Placement &p : m_placements) {
-        const QRect r = Scaled(p.base, m_scale);
+        const QRect r(Scaled(p.base.x(), m_widthScale), Scaled(p.base.y(), m_scale),
+                      Scaled(p.base.width(), m_widthScale), Scaled(p.base.height(), m_scale));
         const int x = int(std::lround(r.x() * factor));
         const int w = int(std::lround(r.width() * factor));
         p.widget->setGeometry(x, r.y(), w, r.height());

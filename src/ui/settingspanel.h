@@ -97,6 +97,7 @@ private:
     const TextTable &m_texts;
     QList<Placement> m_placements;
     QButtonGroup *m_outputGroup = nullptr;
-    double m_scale = 1.0;
+    double m_scale = 1.0;      // every measure: the desktop font's size
+    double m_widthScale = 1.0; // horizontal measures: also wide enough for the longest text
     QSize m_baseSize;
 };
