@@ -141,9 +141,12 @@ QVariant ResultsModel::data(const QModelIndex &index, int role) const
 
 QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    return m_titles.value(section);
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return m_titles.value(section);
+    // A column's first click sorts it ascending, whatever the style's habit.
+    if (orientation == Qt::Horizontal && role == Qt::InitialSortOrderRole)
+        return int(Qt::AscendingOrder);
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 void ResultsModel::sort(int column, Qt::SortOrder order)

@@ -4,7 +4,12 @@
 #include "ui/resultsmodel.h"
 
 #include <QCheckBox>
+#include <QApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -161,12 +166,9 @@ TEST_F(ResultsWindowTest, HeaderClicksSortNamesAsTextAndNumbersAsNumbers)
     const QList<int> byAfter = shownIds();
     EXPECT_EQ(byName, (QList<int>{a, b, c, d}));
     EXPECT_EQ(byNameBack, (QList<int>{d, c, b, a}));
-    // A failed row has no change and counts as 0.
-    const bool changeAscending = header->sortIndicatorOrder() == Qt::AscendingOrder;
-    EXPECT_EQ(byChange, changeAscending ? QList<int>({b, d, c, a}) : QList<int>({a, c, d, b}));
-    Q_UNUSED(byAfter);
-    window->model()->sort(ResultsModel::AfterColumn, Qt::AscendingOrder);
-    EXPECT_EQ(shownIds(), (QList<int>{c, d, a, b})); // 0, 9.00, 12.00, 50.00 (not text order)
+    // A failed row has no change and counts as 0; "+20.00" is a number like the others.
+    EXPECT_EQ(byChange, (QList<int>{b, d, c, a}));
+    EXPECT_EQ(byAfter, (QList<int>{c, d, a, b})); // 0, 9.00, 12.00, 50.00 (not text order)
     window->model()->sort(ResultsModel::IdColumn, Qt::DescendingOrder);
     EXPECT_EQ(shownIds(), (QList<int>{c, d, a, b})); // the id column does not sort
 }
@@ -179,12 +181,19 @@ TEST_F(ResultsWindowTest, RestoreCopiesTheSourceBackOverTheNewFile)
     const QString output = results.at(0).outputPath;
     const QString source = jobs.find(done)->path;
     QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    const QDateTime old = QDateTime::fromSecsSinceEpoch(1262304000); // 2010-01-01
+    {
+        QFile touch(source);
+        ASSERT_TRUE(touch.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(touch.setFileTime(old, QFileDevice::FileModificationTime));
+    }
     select({done, failed});
     window->restoreButton()->click();
     EXPECT_EQ(desktop.questions, QStringList{"T290"});
     EXPECT_TRUE(desktop.informations.isEmpty());
     EXPECT_EQ(testsupport::readFile(output), QByteArray(3000, 's'));
     EXPECT_EQ(QFile::permissions(output) & QFileDevice::WriteOwner, 0); // the source's permissions
+    EXPECT_EQ(QFileInfo(output).lastModified(), old);                   // and dates
     EXPECT_EQ(results.at(0).status, FileStatus::Restored);
     EXPECT_EQ(results.at(0).outputSize, 3000);
     EXPECT_EQ(results.at(1).status, FileStatus::SameAsSource); // nothing to restore
@@ -194,6 +203,18 @@ TEST_F(ResultsWindowTest, RestoreCopiesTheSourceBackOverTheNewFile)
     EXPECT_EQ(window->sizeText(), "- T236: 0.00 MB -> 0.00 MB  (0.00%)");
     // No temporary copy is left beside the target.
     EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.mp3"});
+}
+
+TEST_F(ResultsWindowTest, RestoreRecreatesAMissingOutputFolder)
+{
+    const int id = addResult("a.mp3", 3000, 1000);
+    open();
+    ASSERT_TRUE(QDir(path("out")).removeRecursively());
+    select({id});
+    window->restoreButton()->click();
+    EXPECT_TRUE(desktop.informations.isEmpty());
+    EXPECT_EQ(testsupport::readFile(path("out/a.mp3")), QByteArray(3000, 's'));
+    EXPECT_EQ(results.at(0).status, FileStatus::Restored);
 }
 
 TEST_F(ResultsWindowTest, RestoreThatFailsLeavesTheNewFileAndTellsOnce)
@@ -418,6 +439,40 @@ TEST_F(ResultsWindowTest, WhenSourcesWereReplacedNothingCanBeRestoredOrOpenedAsS
     window->openSource();
     EXPECT_TRUE(desktop.questions.isEmpty());
     EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+TEST_F(ResultsWindowTest, ClippedCellsShowTheirWholeTextInATooltip)
+{
+    const int longName = addResult(QString("A very long name that cannot fit. ").repeated(4) + ".mp3", 3000, 1000);
+    const int shortName = addResult("b.mp3", 3000, 1000);
+    open();
+    showActive();
+    auto tipAt = [&](int id) {
+        QToolTip::hideText(); // a tooltip fades out, then it is gone
+        for (int wait = 0; wait < 100 && QToolTip::isVisible(); ++wait)
+            QTest::qWait(10);
+        const QRect cell = window->list()->visualRect(window->model()->index(window->model()->rowOfId(id), 1));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), window->list()->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(window->list()->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(longName), jobs.find(longName)->fileName);
+    EXPECT_EQ(tipAt(shortName), QString());
+}
+
+TEST_F(ResultsWindowTest, RightClickOnARowOpensTheMenuAndElsewhereNothing)
+{
+    const int id = addResult("a.mp3", 3000, 1000);
+    open();
+    showActive();
+    QTreeView *list = window->list();
+    const QPoint onRow = list->visualRect(window->model()->index(window->model()->rowOfId(id), 1)).center();
+    const QPoint below(onRow.x(), list->viewport()->height() - 3);
+    emit list->customContextMenuRequested(below);
+    EXPECT_FALSE(window->contextMenu()->isVisible());
+    emit list->customContextMenuRequested(onRow);
+    EXPECT_TRUE(window->contextMenu()->isVisible());
+    window->contextMenu()->hide();
 }
 
 TEST_F(ResultsWindowTest, SelectAllAndInvertSelection)
