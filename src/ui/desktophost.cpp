@@ -180,9 +180,11 @@ void DesktopHost::showInFileManager(const QString &path)
 
 QStringList DesktopHost::chooseFiles(QWidget *parent, const QString &startFolder, const QStringList &filters)
 {
+    // The filters name their patterns twice: once in their text for the eye, once at the end for
+    // the dialog; the dialog shows the text only.
     QString selected = filters.value(0);
     return QFileDialog::getOpenFileNames(parent, QString(), startFolder, filters.join(QStringLiteral(";;")),
-                                         &selected);
+                                         &selected, QFileDialog::HideNameFilterDetails);
 }
 
 QString DesktopHost::chooseFolder(QWidget *parent, const QString &startFolder)
