@@ -55,7 +55,8 @@ DesktopHost::DesktopHost(Program &program, JobList &jobList, QObject *parent)
 
 DesktopHost::~DesktopHost()
 {
-    if (m_window) {
+    // The orderly end must not reach a host that is gone (the window may already be gone too).
+    if (m_attached) {
         m_program.shutdown.saveProperties = nullptr;
         m_program.shutdown.closeMainWindow = nullptr;
     }
@@ -64,6 +65,7 @@ DesktopHost::~DesktopHost()
 void DesktopHost::attach(MainWindow *window)
 {
     m_window = window;
+    m_attached = true;
     connect(&m_adding, &AddingJob::started, window, [window] { window->setAddingState(true); });
     connect(&m_adding, &AddingJob::entryAdded, window,
             [window](qint32 id, const QString &rowText, bool checked, int) {

@@ -78,6 +78,7 @@ private:
     PropertiesFile m_properties;
     ProgramOptions m_options;
     QPointer<MainWindow> m_window;
+    bool m_attached = false;
     QDBusConnection m_bus;
     std::function<void(const QString &)> m_openFolder;
     std::optional<QFont> m_messageFont;

@@ -57,8 +57,10 @@ struct HostFixture
 
     ~HostFixture()
     {
-        host->requestAddingAbort();
-        host->addingJob().waitUntilIdle();
+        if (host) {
+            host->requestAddingAbort();
+            host->addingJob().waitUntilIdle();
+        }
         window.reset();
     }
 
@@ -161,6 +163,17 @@ TEST(DesktopHostShutdown, OrderlyEndFromAnotherThreadSavesAndClosesOnTheWindowsT
         readProperties(file, SettingsFileHeader::fromInfoTable(f.program.info), QSize(1280, 1024), &fromFile);
     EXPECT_TRUE(fromFile);
     EXPECT_EQ(saved.addFilesFolder, QStringLiteral("/music/remembered/"));
+}
+
+TEST(DesktopHostShutdown, HostThatIsGoneLeavesNoStepsBehind)
+{
+    HostFixture f;
+    f.window.reset();
+    f.host.reset();
+    EXPECT_FALSE(f.program.shutdown.saveProperties);
+    EXPECT_FALSE(f.program.shutdown.closeMainWindow);
+    ShutdownProgram(f.program); // must not reach the host or the window
+    EXPECT_FALSE(QFileInfo::exists(f.program.paths.propertiesFile));
 }
 
 TEST(DesktopHostSettings, CommandsWriteTheRunsSettingsFiles)
