@@ -8,6 +8,7 @@
 #include "ui/joblistview.h"
 #include "ui/mainwindow.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -204,4 +205,59 @@ TEST(DesktopHostSettings, CommandsWriteTheRunsSettingsFiles)
     EXPECT_EQ(defaults.mainWidth, ProgramOptions().mainWidth);
 }
 
+// Records the addresses the desktop is asked to open, instead of starting programs.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    OpenedUrls()
+    {
+        for (const char *scheme : {"https", "http", "file"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~OpenedUrls() override
+    {
+        for (const char *scheme : {"https", "http", "file"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+TEST(DesktopHostDesktop, WebPagesFilesAndFoldersReachTheDesktop)
+{
+    HostFixture f;
+    OpenedUrls opened;
+    const InfoTable &info = f.program.info;
+
+    f.program.languageIndex = 0; // German pages
+    f.host->openWebPage(4);
+    f.program.languageIndex = 2;
+    f.host->openWebPage(4);
+    f.host->openWebPage(5);
+    f.host->openWebPage(3); // no such page
+    ASSERT_EQ(opened.urls.size(), 3);
+    EXPECT_EQ(opened.urls[0], QUrl(info.text(24)));
+    EXPECT_EQ(opened.urls[1], QUrl(info.text(23)));
+    EXPECT_EQ(opened.urls[2].query(), QStringLiteral("s=%1&v=%2").arg(info.text(3), info.text(4)));
+
+    // A name with a blank and "#" stays one file.
+    opened.urls.clear();
+    const QString song = QStringLiteral("/music/Some Band/01 #1 Hit.mp3");
+    f.host->openFile(song);
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls[0].toLocalFile(), song);
+
+    // Without a file manager on the bus, the folder opens.
+    opened.urls.clear();
+    f.host->setBus(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none")));
+    f.host->showInFileManager(song);
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls[0].toLocalFile(), QStringLiteral("/music/Some Band/"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
 } // namespace
+
+#include "desktophost_test.moc"

@@ -12,6 +12,8 @@
 #include "ui/textnotice.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace {
 
@@ -130,6 +132,39 @@ void mainWindow(const shots::Context &context)
     context.save(empty.window.get(), QStringLiteral("mainwindow"), QStringLiteral("adding"));
 }
 
+// Each menu of the menu bar and the two pop-up menus, opened.
+void menus(const shots::Context &context)
+{
+    SampleWindow sample(context);
+    sample.window->show();
+    QList<QMenu *> all;
+    for (QAction *title : sample.window->menuBar()->actions())
+        all.append(title->menu());
+    all << sample.window->listMenu() << sample.window->columnMenu();
+    const QStringList names = {QStringLiteral("file"), QStringLiteral("list"), QStringLiteral("settings"),
+                               QStringLiteral("presets"), QStringLiteral("help"), QStringLiteral("rows"),
+                               QStringLiteral("columns")};
+    for (int i = 0; i < all.size() && i < names.size(); ++i) {
+        QMenu *menu = all[i];
+        if (!menu)
+            continue;
+        menu->popup(QPoint(0, 0));
+        context.save(menu, QStringLiteral("menu-") + names[i], QStringLiteral("open"));
+        // The settings menu's submenus hold the longest texts.
+        if (names[i] == QLatin1String("settings")) {
+            int sub = 0;
+            for (QAction *item : menu->actions()) {
+                if (QMenu *submenu = item->menu()) {
+                    submenu->popup(QPoint(0, 0));
+                    context.save(submenu, QStringLiteral("menu-settings-sub%1").arg(++sub), QStringLiteral("open"));
+                    submenu->hide();
+                }
+            }
+        }
+        menu->hide();
+    }
+}
+
 void encoderOptions(const shots::Context &context)
 {
     SampleWindow sample(context);
@@ -156,6 +191,7 @@ void notices(const shots::Context &context)
 }
 
 shots::Register mainScene(QStringLiteral("mainwindow"), mainWindow);
+shots::Register menuScene(QStringLiteral("menus"), menus);
 shots::Register optionsScene(QStringLiteral("encoderoptions"), encoderOptions);
 shots::Register noticeScene(QStringLiteral("notices"), notices);
 
