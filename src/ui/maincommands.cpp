@@ -6,6 +6,7 @@
 #include "encoder/preparebatch.h"
 #include "joblist/joblist.h"
 #include "settings/presetoperations.h"
+#include "shell/startupoptions.h"
 #include "ui/encoderoptionsdialog.h"
 #include "ui/helptexts.h"
 #include "ui/joblistview.h"
@@ -434,11 +435,5 @@ void MainWindow::appendEntry(const FileEntry &entry, bool checked)
 
 void MainWindow::addCommandLinePaths(const QString &pendingPaths, const QString &programFolder)
 {
-    QString rewritten;
-    for (const QString &line : pendingPaths.split(QLatin1Char('\n'))) {
-        if (line.isEmpty())
-            continue;
-        rewritten += (line.startsWith(QLatin1Char('/')) ? line : programFolder + line) + QLatin1Char('\n');
-    }
-    startAdding(rewritten);
+    startAdding(ResolvePendingPaths(pendingPaths, programFolder));
 }
