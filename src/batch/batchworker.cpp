@@ -3,7 +3,9 @@
 #include "batch/batchclock.h"
 #include "batch/batchplacement.h"
 #include "batch/batchui.h"
+#include "analysis/streamscan.h"
 #include "batch/outputfiles.h"
+#include "batch/outputjournal.h"
 #include "joblist/joblist.h"
 #include "platform/fileinfo.h"
 
@@ -49,6 +51,19 @@ BatchWorker::BatchWorker(const BatchJob &job, BatchState &state, ResultList &res
 BatchWorker::~BatchWorker() = default;
 
 void BatchWorker::run()
+{
+    QString journalFolder = job.outputJournalFolder;
+    if (journalFolder.isEmpty() && !job.tempFolder.isEmpty())
+        journalFolder = job.tempFolder + QStringLiteral("outputs/");
+    // Outputs left beside their targets by a batch that was killed go before this one starts.
+    RemoveAbandonedOutputs(journalFolder);
+    OutputJournal own(journalFolder);
+    journal = &own;
+    runQueue();
+    journal = nullptr;
+}
+
+void BatchWorker::runQueue()
 {
     std::vector<FileEntry> entries;
     for (int id : job.queue) {
@@ -133,6 +148,7 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
         work.repairCopy = job.tempFolder
             + QString::number(QRandomGenerator::global()->bounded(2147483647)) + QStringLiteral(".mp3");
         work.encoderOutput = ReserveEncoderOutput(work.target);
+        journal->reserved(work.encoderOutput);
 
         bool repairNow = entry.needsRepair;
         if (repairNow)
@@ -154,6 +170,8 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
             QFile::remove(work.repairCopy);
         if (work.status != FileStatus::PlacementFailed)
             QFile::remove(work.encoderOutput);
+        else
+            journal->kept(work.encoderOutput);
 
         if (waitWhileHolding(work))
             continue;
@@ -209,7 +227,8 @@ bool BatchWorker::repair(FileWork &work)
     work.status = FileStatus::Unfinished;
     work.errorText.clear();
     work.exitCode = 0;
-    QFile::remove(work.encoderOutput);
+    // Emptied rather than removed: the journal knows the reserved file by its identity.
+    QFile::resize(work.encoderOutput, 0);
 
     QFile::remove(work.repairCopy);
     QFile source(work.source);
@@ -235,6 +254,17 @@ void BatchWorker::check(const FileEntry &entry, FileWork &work)
 
     if (work.runDuration < ShortRunMs || platform::fileSize(work.encoderOutput) < SmallOutputBytes) {
         if (AudioByteCount(work.encoderOutput) < MinimumAudioBytes) {
+            work.status = FileStatus::EncodingFailed;
+            return;
+        }
+    }
+
+    // An output that takes the place of an existing file (the source itself, or a file the user
+    // chose to replace) must be an MPEG audio stream: an encoder that wrote something else must
+    // not cost the user the file it replaces.
+    if (platform::fileSize(work.target) >= 0) {
+        StreamInfo stream;
+        if (ScanStream(work.encoderOutput, stream) != 1) {
             work.status = FileStatus::EncodingFailed;
             return;
         }

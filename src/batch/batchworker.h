@@ -16,6 +16,7 @@
 
 class BatchUi;
 class JobList;
+class OutputJournal;
 
 // Everything one batch works from, fixed before the worker starts.
 struct BatchJob
@@ -29,6 +30,9 @@ struct BatchJob
     // validator, and the copy is then encoded as it is.
     std::function<void(const QString &filePath)> repair;
     QString tempFolder;           // ends with "/"; repair copies go here
+    // Where the journals of reserved encoder outputs live (see outputjournal.h); empty means
+    // tempFolder + "outputs/". Every front end that shares it cleans up after the others.
+    QString outputJournalFolder;
     std::optional<int> encoderNice;
 };
 
@@ -68,6 +72,7 @@ private:
         qint64 runDuration = 0;
     };
 
+    void runQueue();
     FileEnd processFile(const FileEntry &entry, FileResult &result);
     QString outputFolderFor(const FileEntry &entry) const;
     bool askOverwrite(const QString &target, bool &replace);
@@ -92,6 +97,7 @@ private:
     BatchUi &ui;
     const TextTable &texts;
 
+    OutputJournal *journal = nullptr; // lives as long as run()
     QString baseFolder;
     qint64 batchStart = 0;
     Answer rememberedAnswer = Answer::None;

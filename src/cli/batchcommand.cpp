@@ -22,8 +22,10 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <optional>
+#include <sys/types.h>
 
 namespace {
 
@@ -126,6 +128,23 @@ void onInterrupt(int signalNumber)
     std::signal(signalNumber, SIG_DFL);
 }
 
+// Removes the run folders of earlier commands that were killed (their process is gone). A folder
+// whose number belongs to a running process stays, whatever that process is.
+void removeEndedRunFolders(const QString &tempRoot)
+{
+    const QStringList names = QDir(tempRoot).entryList({QStringLiteral("cli-*")},
+                                                       QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        bool ok = false;
+        const qint64 pid = name.mid(4).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        platform::removeFolderFiles(tempRoot + name + QLatin1Char('/'));
+    }
+}
+
 } // namespace
 
 int RunBatchCommand(const QStringList &arguments)
@@ -190,6 +209,7 @@ int RunBatchCommand(const QStringList &arguments)
         WriteText(stderr, QStringLiteral("sonivex-cli batch: no private temporary folder can be had\n"));
         return 1;
     }
+    removeEndedRunFolders(tempRoot);
 
     JobList jobs;
     AddContext adding(jobs);
@@ -218,6 +238,7 @@ int RunBatchCommand(const QStringList &arguments)
     job.encoderPath = paths.encoderPath;
     job.repair = [validator = paths.validatorPath](const QString &file) { RepairWithValidator(validator, file); };
     job.tempFolder = tempFolder;
+    job.outputJournalFolder = tempRoot + QStringLiteral("outputs/");
     job.encoderNice = EncoderNiceValueForThisProcess(settings.encoderPriority);
 
     BatchState state;

@@ -1,6 +1,7 @@
 // Where outputs go, what happens to existing targets, and what the outputs carry over.
 #include "batchfixture.h"
 
+#include "helpers/fakeaudio.h"
 #include "platform/fileinfo.h"
 #include "support/testsupport.h"
 
@@ -66,8 +67,8 @@ TEST_F(WorkerOutput, OutputModesAndFolderStructure)
         EXPECT_EQ(resultFor(two).status, FileStatus::Done);
         EXPECT_EQ(resultFor(one).outputPath, path(c.one));
         EXPECT_EQ(resultFor(two).outputPath, path(c.two));
-        EXPECT_EQ(readFile(path(c.one)), QByteArray(300000, 'U'));
-        EXPECT_EQ(readFile(path(c.two)), QByteArray(300000, 'U'));
+        EXPECT_EQ(readFile(path(c.one)), QByteArray::fromStdString(FakeEncoderAudio(300000)));
+        EXPECT_EQ(readFile(path(c.two)), QByteArray::fromStdString(FakeEncoderAudio(300000)));
         EXPECT_EQ(resultFor(one).outputSize, 300000);
         EXPECT_EQ(leftovers("music/a"), QStringList());
         EXPECT_EQ(leftovers("out"), QStringList());
@@ -199,7 +200,7 @@ TEST_F(WorkerOutput, FullDiskAsksWhetherToStop)
 TEST_F(WorkerOutput, TagsFollowTheCopyTagsSetting)
 {
     const QByteArray tag = id3v1Tag("Source title");
-    const QByteArray audio(300000, 'U');
+    const QByteArray audio = QByteArray::fromStdString(FakeEncoderAudio(300000));
     struct Case
     {
         const char *name;

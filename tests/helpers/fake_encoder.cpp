@@ -15,13 +15,18 @@
 //   size=N       bytes written to the output, spread over the status lines (default 300000);
 //                -1 writes no output file at all
 //   copy=1       copy the input to the output instead (size is then ignored)
+//   garbage=1    write filler bytes that are no MPEG audio instead of the frame chain
+//   crash=1      die by SIGABRT halfway through the status lines, the output half written
 //   id3v2=N      begin the output with an ID3v2 tag of N bytes in all (N >= 10)
 //   id3v1=1      end the output with a 128-byte ID3v1 tag
 //   exit=N       exit code (default 0)
 //   log=PATH     append "start<TAB>pid<TAB>nice<TAB>arg..." and "end<TAB>pid<TAB>code" lines
 // An input that cannot be opened makes it fail with code 1, as the encoder does.
+#include "fakeaudio.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,7 +68,7 @@ static std::string baseName(const std::string &path)
 static void readEnvironment(Settings &settings)
 {
     static const char *keys[] = {"frames", "lines", "delay_ms", "tail_ms", "size", "copy",
-                                 "id3v2",  "id3v1", "exit",     "log"};
+                                 "id3v2",  "id3v1", "exit",     "log",  "garbage", "crash"};
     for (const char *key : keys) {
         std::string name = "FAKE_ENCODER_";
         for (const char *p = key; *p; ++p)
@@ -166,6 +171,8 @@ int main(int argc, char **argv)
     const long long id3v2 = number(settings, "id3v2", 0);
     const bool id3v1 = number(settings, "id3v1", 0) != 0;
     const int exitCode = int(number(settings, "exit", 0));
+    const bool garbage = number(settings, "garbage", 0) != 0;
+    const bool crash = number(settings, "crash", 0) != 0;
 
     say("LAME 3.100 64bits (http://lame.sf.net)\n");
     std::string data;
@@ -183,7 +190,7 @@ int main(int argc, char **argv)
         }
     }
     if (!copy && size > 0)
-        data.assign(size_t(size), '\x55');
+        data = garbage ? std::string(size_t(size), '\x55') : FakeEncoderAudio(size_t(size));
     if (id3v2 >= 10)
         data = tagBlock(id3v2) + data;
     if (id3v1)
@@ -212,6 +219,10 @@ int main(int argc, char **argv)
             const size_t goal = size_t((long double)data.size() * (k + 1) / (lines + 1));
             writeAll(fd, data.data() + written, goal - written);
             written = goal;
+        }
+        if (crash && k == lines / 2) {
+            std::signal(SIGABRT, SIG_DFL);
+            std::raise(SIGABRT);
         }
     }
     if (fd >= 0) {

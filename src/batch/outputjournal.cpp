@@ -1,0 +1,200 @@
+#include "batch/outputjournal.h"
+
+#include "platform/privatefolder.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char JournalSuffix[] = ".journal";
+
+// Records are lines "R <device> <inode> <hex path>" and "K <hex path>". The path goes as the
+// hexadecimal of its bytes, so no name (newlines, bytes that are not UTF-8) can break a line.
+QByteArray identity(const struct stat &st)
+{
+    return QByteArray::number(qulonglong(st.st_dev)) + ' ' + QByteArray::number(qulonglong(st.st_ino));
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+QByteArray readAll(int fd)
+{
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        bytes.append(buffer, got);
+        if (bytes.size() > (64 << 20)) // no batch records that much; stop reading a strange file
+            break;
+    }
+    return bytes;
+}
+
+struct Records
+{
+    QList<QPair<QByteArray, QByteArray>> reserved; // identity, path
+    QSet<QByteArray> kept;
+};
+
+Records parse(const QByteArray &bytes)
+{
+    Records records;
+    for (const QByteArray &line : bytes.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() == 4 && fields[0] == "R")
+            records.reserved.append({fields[1] + ' ' + fields[2], QByteArray::fromHex(fields[3])});
+        else if (fields.size() == 2 && fields[0] == "K")
+            records.kept.insert(QByteArray::fromHex(fields[1]));
+    }
+    return records;
+}
+
+// Removes what one ended batch's journal still points to, except the paths a running batch has
+// reserved since; returns the count removed.
+int removeRecorded(const Records &records, const QSet<QByteArray> &inUse)
+{
+    int removed = 0;
+    for (const auto &[recorded, path] : records.reserved) {
+        if (path.isEmpty() || records.kept.contains(path) || inUse.contains(path))
+            continue;
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || identity(st) != recorded)
+            continue;
+        if (::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+} // namespace
+
+OutputJournal::OutputJournal(const QString &folder)
+{
+    if (folder.isEmpty() || !platform::createPrivateFolder(folder))
+        return;
+    QString base = folder;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    const QByteArray name = QFile::encodeName(base) + QByteArray::number(qint64(::getpid())) + '-'
+        + QByteArray::number(QRandomGenerator::global()->generate());
+    // Made and locked under a name the clean-up does not look at, then given its real name, so
+    // that no other batch can take it for an ended one in between.
+    const QByteArray making = name + ".new";
+    const int made = ::open(making.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made < 0)
+        return;
+    const QByteArray final = name + JournalSuffix;
+    if (::flock(made, LOCK_EX | LOCK_NB) != 0 || ::rename(making.constData(), final.constData()) != 0) {
+        ::close(made);
+        ::unlink(making.constData());
+        return;
+    }
+    fd = made;
+    journalPath = final;
+}
+
+OutputJournal::~OutputJournal()
+{
+    if (fd < 0)
+        return;
+    ::unlink(journalPath.constData());
+    ::close(fd);
+    // The folder goes too when no other batch's journal is in it.
+    ::rmdir(journalPath.left(journalPath.lastIndexOf('/')).constData());
+}
+
+void OutputJournal::append(const QByteArray &line)
+{
+    if (fd >= 0)
+        writeAll(fd, line + '\n');
+}
+
+void OutputJournal::reserved(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (fd < 0 || ::lstat(name.constData(), &st) != 0)
+        return;
+    append("R " + identity(st) + ' ' + name.toHex());
+}
+
+void OutputJournal::kept(const QString &path)
+{
+    append("K " + QFile::encodeName(path).toHex());
+}
+
+int RemoveAbandonedOutputs(const QString &folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    const QByteArray native = QFile::encodeName(folder);
+    const int dirFd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    struct stat own {};
+    if (::fstat(dirFd, &own) != 0 || own.st_uid != ::getuid()) {
+        ::close(dirFd);
+        return 0;
+    }
+    DIR *dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    // A running batch holds its journal's lock; the journals whose lock can be had are ended.
+    QList<QPair<QByteArray, int>> ended; // name, locked descriptor
+    QSet<QByteArray> inUse;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.endsWith(JournalSuffix))
+            continue;
+        const int fd = ::openat(dirFd, name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ended.append({name, fd});
+        } else {
+            for (const auto &reserved : parse(readAll(fd)).reserved)
+                inUse.insert(reserved.second);
+            ::close(fd);
+        }
+    }
+    int removed = 0;
+    for (const auto &[name, fd] : ended) {
+        removed += removeRecorded(parse(readAll(fd)), inUse);
+        ::unlinkat(dirFd, name.constData(), 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}

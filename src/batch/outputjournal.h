@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// A batch reserves its encoder outputs beside their targets (see batchplacement.h), so a batch
+// that is killed leaves them there. The journal records each reserved output with its device and
+// inode in a file of the batch's own, locked while the batch runs; the next batch removes what
+// the journals of ended batches still point to.
+class OutputJournal
+{
+public:
+    // Starts a journal in `folder` (created private when missing). With an empty folder, or when
+    // no journal can be made there, nothing is recorded.
+    explicit OutputJournal(const QString &folder);
+    // An orderly end: the journal goes, and with it every record.
+    ~OutputJournal();
+    OutputJournal(const OutputJournal &) = delete;
+    OutputJournal &operator=(const OutputJournal &) = delete;
+
+    bool active() const { return fd >= 0; }
+    // Records the file now at `path` as a reserved output.
+    void reserved(const QString &path);
+    // Records that the output at `path` is kept on purpose (it could not be placed).
+    void kept(const QString &path);
+
+private:
+    void append(const QByteArray &line);
+
+    int fd = -1;
+    QByteArray journalPath;
+};
+
+// Removes the outputs recorded by journals in `folder` whose batches have ended without an
+// orderly end: a recorded path is removed only when it is still the very file recorded (same
+// device and inode) and was not kept on purpose. Journals of running batches stay untouched.
+// Returns the number of files removed.
+int RemoveAbandonedOutputs(const QString &folder);

@@ -1,0 +1,127 @@
+// Encoder outputs left behind by a batch that was killed are removed by the next batch, and
+// nothing else is.
+#include "batch/outputjournal.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+class Journal : public testing::Test
+{
+protected:
+    QString path(const QString &relative) const { return root.filePath(relative); }
+    QString journals() const { return path("temp/outputs/"); }
+
+    // Runs `batch` with a journal in a child process that then ends without an orderly end, as a
+    // killed batch does.
+    void inKilledBatch(const std::function<void(OutputJournal &)> &batch)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            OutputJournal journal(journals());
+            if (journal.active())
+                batch(journal);
+            ::_exit(journal.active() ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    QTemporaryDir root;
+};
+
+TEST_F(Journal, RemovesOnlyTheVeryFilesAKilledBatchLeftBehind)
+{
+    // Names no line-based record could hold, and bytes that are not UTF-8.
+    const QString odd = path("music/new\nline \"quoted\" ") + QFile::decodeName("\xff\xfe.mp3.out");
+    struct Case
+    {
+        QString output;
+        std::function<void(const QString &)> afterKill;
+        bool kept;
+        bool there; // afterwards
+    } cases[] = {
+        {path("music/left.mp3.out"), [](const QString &) {}, false, false},
+        {odd, [](const QString &) {}, false, false},
+        // Kept on purpose: it could not be placed and may be the only good copy.
+        {path("music/kept.mp3.out"), [](const QString &) {}, true, true},
+        // Someone made a new file of that name since: not ours. (The old one is moved away, not
+        // deleted, so that the new one cannot get its inode number.)
+        {path("music/remade.mp3.out"),
+         [this](const QString &output) {
+             QFile::rename(output, path("music/moved away"));
+             writeFile(output, "the user's own");
+         },
+         false, true},
+        // Placed: it is the target now and the recorded name is free.
+        {path("music/placed.mp3.out"),
+         [this](const QString &output) { QFile::rename(output, path("music/placed.mp3")); }, false, false},
+    };
+    for (const Case &c : cases)
+        ASSERT_TRUE(writeFile(c.output, "encoder output"));
+    inKilledBatch([&](OutputJournal &journal) {
+        for (const Case &c : cases) {
+            journal.reserved(c.output);
+            if (c.kept)
+                journal.kept(c.output);
+        }
+    });
+    for (const Case &c : cases)
+        c.afterKill(c.output);
+
+    EXPECT_EQ(RemoveAbandonedOutputs(journals()), 2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        EXPECT_EQ(QFile::exists(c.output), c.there);
+    }
+    EXPECT_EQ(readFile(path("music/remade.mp3.out")), QByteArray("the user's own"));
+    EXPECT_EQ(readFile(path("music/moved away")), QByteArray("encoder output"));
+    EXPECT_EQ(readFile(path("music/placed.mp3")), QByteArray("encoder output"));
+    // The journal itself is gone; a second clean-up finds nothing.
+    EXPECT_EQ(QDir(journals()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(RemoveAbandonedOutputs(journals()), 0);
+}
+
+TEST_F(Journal, ARunningBatchKeepsItsOutputsAndAnOrderlyEndLeavesNoJournal)
+{
+    const QString output = path("music/working.mp3.out");
+    ASSERT_TRUE(writeFile(output, "being written"));
+    // A killed batch had reserved the same name; the running one has it now.
+    inKilledBatch([&](OutputJournal &journal) { journal.reserved(output); });
+    {
+        OutputJournal running(journals());
+        ASSERT_TRUE(running.active());
+        running.reserved(output);
+        EXPECT_EQ(RemoveAbandonedOutputs(journals()), 0);
+        EXPECT_TRUE(QFile::exists(output));
+        EXPECT_EQ(QDir(journals()).entryList(QDir::Files).size(), 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(journals()));
+    EXPECT_EQ(RemoveAbandonedOutputs(journals()), 0);
+    EXPECT_TRUE(QFile::exists(output));
+}
+
+TEST_F(Journal, NoFolderMeansNoJournal)
+{
+    ASSERT_TRUE(writeFile(path("blocked"), "a file"));
+    OutputJournal journal(path("blocked/outputs/"));
+    EXPECT_FALSE(journal.active());
+    journal.reserved(path("blocked"));
+    EXPECT_EQ(RemoveAbandonedOutputs(QString()), 0);
+    EXPECT_EQ(readFile(path("blocked")), QByteArray("a file"));
+}
+
+} // namespace
