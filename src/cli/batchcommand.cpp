@@ -3,6 +3,7 @@
 #include "batch/batchcontroller.h"
 #include "batch/batchshutdown.h"
 #include "batch/batchterminal.h"
+#include "batch/outputjournal.h"
 #include "batch/validator.h"
 #include "cli/command.h"
 #include "encoder/encoderarguments.h"
@@ -209,7 +210,9 @@ int RunBatchCommand(const QStringList &arguments)
         WriteText(stderr, QStringLiteral("sonivex-cli batch: no private temporary folder can be had\n"));
         return 1;
     }
+    // What a killed command left behind goes at the next run, whatever that run does.
     removeEndedRunFolders(tempRoot);
+    RemoveAbandonedOutputs(tempRoot + QStringLiteral("outputs/"));
 
     JobList jobs;
     AddContext adding(jobs);

@@ -1,160 +1,11 @@
 // sonivex-cli batch end to end: the real encoder on generated songs, and the faults a user's
 // files must survive.
-#include "settings/presets.h"
-#include "settings/settingsheader.h"
-#include "settings/texttable.h"
-#include "shell/datafolder.h"
-#include "support/testsupport.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
-
-#include <gtest/gtest.h>
+#include "batchcommandfixture.h"
 
 #include <csignal>
-#include <sys/mount.h>
 #include <unistd.h>
 
-using testsupport::readFile;
-using testsupport::runProgram;
-
 namespace {
-
-constexpr int SongSeconds = 4;
-constexpr qint64 SongSamples = 44100LL * SongSeconds;
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Decoded length in samples per channel of an MP3 file; -1 when it does not decode.
-qint64 decodedSamples(const QString &mp3, const QString &scratchFolder)
-{
-    const QString wav = scratchFolder + QStringLiteral("/decoded.wav");
-    QFile::remove(wav);
-    if (runProgram(QStringLiteral("lame"), {"--decode", "--quiet", mp3, wav}) != 0)
-        return -1;
-    const qint64 bytes = QFileInfo(wav).size() - 44; // canonical header, 16-bit stereo
-    QFile::remove(wav);
-    return bytes / 4;
-}
-
-class BatchCommand : public testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        songs = new QTemporaryDir;
-        const QString wav = songs->filePath("tone.wav");
-        for (int i = 0; i < 3; ++i) {
-            runProgram("sox", {"-n", "-r", "44100", "-c", "2", wav, "synth", QString::number(SongSeconds),
-                               "sine", QString::number(300 + 100 * i), "pinknoise", "vol", "0.4"});
-            runProgram("lame", {"--quiet", "-b", "192", "--tt", QStringLiteral("Title %1").arg(i), "--ta",
-                                "Artist", "--tl", "Album", "--add-id3v2", wav,
-                                songs->filePath(QStringLiteral("song%1.mp3").arg(i))});
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete songs;
-        songs = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(QFile::exists(songs->filePath("song2.mp3"))) << "sox and lame are needed";
-        QDir().mkpath(path("runtime"));
-        QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-    QString path(const QString &relative) const { return root.filePath(relative); }
-
-    // A copy of generated song `n` at `relative`.
-    QString song(int n, const QString &relative)
-    {
-        const QString target = path(relative);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        EXPECT_TRUE(QFile::copy(songs->filePath(QStringLiteral("song%1.mp3").arg(n)), target));
-        return target;
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", path("home"));
-        env.insert("XDG_DATA_HOME", path("home/data"));
-        env.insert("XDG_RUNTIME_DIR", path("runtime"));
-        return env;
-    }
-
-    void start(QProcess &process, const QStringList &arguments) const
-    {
-        process.setProcessEnvironment(environment());
-        process.start(testsupport::binaryPath("sonivex-cli"), QStringList{"batch"} + arguments);
-        ASSERT_TRUE(process.waitForStarted());
-    }
-
-    CliRun batch(const QStringList &arguments) const
-    {
-        QProcess process;
-        start(process, arguments);
-        CliRun run;
-        if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
-            return run;
-        run.exitCode = process.exitCode();
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
-
-    // Stores a preset 1 with these changes to the built-in preset 0.
-    void storePreset(const std::function<void(EncoderSettings &)> &change)
-    {
-        InfoTable info;
-        TextTable texts;
-        ASSERT_TRUE(LoadInfoTable(info) && LoadTextTable(2, texts));
-        const QString dataFolder = perUserDataFolder(path("home/data/"), info);
-        QDir().mkpath(dataFolder);
-        const PresetDefaults defaults = PresetDefaults::fromTexts(texts, QString());
-        PresetStore store;
-        store.presets << BuiltInPreset(0, defaults);
-        Preset mine = BuiltInPreset(0, defaults);
-        mine.number = 1;
-        mine.name = "Mine";
-        change(mine.settings);
-        store.presets << mine;
-        ASSERT_TRUE(savePresets(dataFolder + "Presets", store, SettingsFileHeader::fromInfoTable(info)));
-    }
-
-    // The source is either as it was or a whole new encoding of it.
-    void expectIntactOrComplete(const QString &source, int n)
-    {
-        const QByteArray original = readFile(songs->filePath(QStringLiteral("song%1.mp3").arg(n)));
-        const QByteArray now = readFile(source);
-        if (now == original)
-            return;
-        const qint64 samples = decodedSamples(source, path("."));
-        EXPECT_NEAR(static_cast<double>(samples), static_cast<double>(SongSamples), 2 * 1152.0) << source.toStdString();
-        EXPECT_LT(now.size(), original.size()) << source.toStdString();
-    }
-
-    QStringList leftovers(const QString &folder) const
-    {
-        return QDir(path(folder)).entryList({"*.out"}, QDir::Files);
-    }
-
-    static QTemporaryDir *songs;
-    QTemporaryDir root;
-};
-
-QTemporaryDir *BatchCommand::songs = nullptr;
 
 TEST_F(BatchCommand, OutputPlacesAndWhatTheOutputsCarry)
 {
@@ -272,27 +123,6 @@ TEST_F(BatchCommand, TargetThatCannotBeReplaced)
                 static_cast<double>(SongSamples), 2 * 1152.0);
 }
 
-// Mounts a file system for one test and always takes it away again.
-class Mount
-{
-public:
-    Mount(const QString &folder, const char *type, const char *options, unsigned long flags)
-        : folder(QFile::encodeName(folder))
-    {
-        QDir().mkpath(folder);
-        mounted = ::mount(type, this->folder.constData(), type, flags, options) == 0;
-    }
-    ~Mount()
-    {
-        if (mounted)
-            ::umount2(folder.constData(), MNT_DETACH);
-    }
-    bool mounted = false;
-
-private:
-    QByteArray folder;
-};
-
 TEST_F(BatchCommand, FullOrReadOnlyOutputFolderLeavesSourcesAlone)
 {
     struct Case
@@ -319,24 +149,6 @@ TEST_F(BatchCommand, FullOrReadOnlyOutputFolderLeavesSourcesAlone)
         expectIntactOrComplete(two, 1);
         EXPECT_EQ(QDir(folder).entryList({"*.out"}, QDir::Files), QStringList());
     }
-}
-
-// The encoder's process, once the command has started one.
-qint64 encoderOf(qint64 parent)
-{
-    for (int attempt = 0; attempt < 3000; ++attempt) {
-        for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
-            const QByteArray stat = readFile("/proc/" + entry + "/stat");
-            const qsizetype close = stat.lastIndexOf(')');
-            if (close < 0 || !stat.contains("(Encoder.exe)"))
-                continue;
-            const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-            if (fields.value(1).toLongLong() == parent)
-                return entry.toLongLong();
-        }
-        QThread::msleep(5);
-    }
-    return 0;
 }
 
 TEST_F(BatchCommand, KilledEncoderOrProgramNeverLeavesAHalfSource)

@@ -1,0 +1,93 @@
+// sonivex-cli batch --replace killed at random moments, many times over. After every kill each
+// source is whole or replaced by a whole encoding, and the next command, ending in order, leaves
+// no temporary file behind. SONIVEX_KILL_ROUNDS sets the number of rounds (tests/killloop runs
+// a long series and prints the figures).
+#include "batchcommandfixture.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <iostream>
+
+namespace {
+
+class KillLoop : public BatchCommand
+{
+protected:
+    // Waits until no encoder started for this test's files runs any more.
+    void waitForOrphanedEncoders()
+    {
+        const QByteArray mine = QFile::encodeName(path("music"));
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            bool running = false;
+            for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+                if (readFile("/proc/" + entry + "/cmdline").contains(mine)) {
+                    running = true;
+                    break;
+                }
+            }
+            if (!running)
+                return;
+            QThread::msleep(10);
+        }
+    }
+};
+
+TEST_F(KillLoop, KilledAtRandomMomentsLosesNothing)
+{
+    const int rounds = qEnvironmentVariableIsSet("SONIVEX_KILL_ROUNDS") ? qEnvironmentVariableIntValue("SONIVEX_KILL_ROUNDS")
+                                                                        : 8;
+    const QStringList names = {"music/one.mp3", "music/two.mp3", "music/three.mp3"};
+    auto freshSources = [&] {
+        QStringList sources;
+        for (int n = 0; n < names.size(); ++n) {
+            QFile::remove(path(names[n]));
+            sources << song(n, names[n]);
+        }
+        return sources;
+    };
+
+    // An undisturbed run gives the span the kills are spread over.
+    QStringList sources = freshSources();
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(batch({"--replace", "--yes", sources[0], sources[1], sources[2]}).exitCode, 0);
+    const qint64 span = qMax<qint64>(timer.elapsed() * 5 / 4, 200);
+    QDir(path("home")).removeRecursively(); // the first killed run unpacks the programs again
+
+    int killedRunning = 0, intact = 0, replaced = 0, damaged = 0, leftAfterNextRun = 0;
+    for (int round = 0; round < rounds; ++round) {
+        sources = freshSources();
+        QProcess process;
+        start(process, {"--replace", "--yes", sources[0], sources[1], sources[2]});
+        QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(span)));
+        if (process.state() == QProcess::Running)
+            ++killedRunning;
+        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+        process.waitForFinished(10000);
+        waitForOrphanedEncoders();
+
+        for (int n = 0; n < names.size(); ++n) {
+            switch (sourceState(sources[n], n)) {
+            case SourceState::Intact: ++intact; break;
+            case SourceState::Replaced: ++replaced; break;
+            case SourceState::Damaged:
+                ++damaged;
+                ADD_FAILURE() << "round " << round << ": " << sources[n].toStdString() << " is damaged";
+                break;
+            }
+        }
+        batch({"--output=" + path("out"), path("nothing-here")});
+        const QStringList left = temporaryLeftovers();
+        if (!left.isEmpty()) {
+            ++leftAfterNextRun;
+            ADD_FAILURE() << "round " << round << ": left behind: " << left.join(", ").toStdString();
+        }
+    }
+    std::cout << "kill loop: " << rounds << " rounds, " << killedRunning << " killed while running, span "
+              << span << " ms; sources intact " << intact << ", replaced whole " << replaced << ", damaged "
+              << damaged << "; rounds with files left after the next run " << leftAfterNextRun << std::endl;
+}
+
+} // namespace
