@@ -7,7 +7,8 @@
 // either the old file whole or the new one whole. The target is never deleted first.
 
 // A name for the encoder's output beside `target`: target + ".out", or, when a file of that name
-// already exists (it is not ours to overwrite), target + "." + a random number + ".out". The
+// already exists (it is not ours to overwrite), target + "." + a random number + ".out"; when
+// the target's name is too long for a suffix, "." + a random number + ".out" in its folder. The
 // name is claimed by creating an empty file; when even that is impossible (a read-only folder)
 // the plain name is returned and the encoder's own failure tells the story.
 QString ReserveEncoderOutput(const QString &target);

@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <csignal>
 #include <optional>
 #include <sys/types.h>
@@ -47,6 +48,9 @@ const char *const Help =
     "Without --output, --beside or --replace the preset decides where the new files go.\n"
     "Progress goes to standard error; one line per file (new file, result, MB before, MB after,\n"
     "change) and the totals go to standard output.\n"
+    "\n"
+    "Files whose names are not valid UTF-8 cannot be read by name; they are listed on standard error\n"
+    "and left out.\n"
     "\n"
     "Exit status: 0 when every file was done, 1 otherwise, 2 for a usage error.\n";
 
@@ -146,6 +150,39 @@ void removeEndedRunFolders(const QString &tempRoot)
     }
 }
 
+// Names this system's encoding cannot carry (bytes that are not UTF-8) can be neither listed nor
+// opened by name, so the adding passes over them without a word. They are named here, as they
+// stand, so the user knows which files the batch leaves out. Returns how many there are.
+int reportUnreadableNames(const QStringList &paths, bool recurse)
+{
+    namespace fs = std::filesystem;
+    int count = 0;
+    auto check = [&](const fs::path &entry) {
+        const QByteArray name(entry.filename().c_str());
+        if (QFile::encodeName(QFile::decodeName(name)) == name)
+            return;
+        ++count;
+        const QByteArray line = "sonivex-cli batch: left out, the name is not valid UTF-8: " + QByteArray(entry.c_str()) + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    };
+    for (const QString &path : paths) {
+        const fs::path top(QFile::encodeName(path).toStdString());
+        std::error_code error;
+        if (!fs::is_directory(fs::symlink_status(top, error)))
+            continue;
+        if (recurse) {
+            for (fs::recursive_directory_iterator it(top, fs::directory_options::skip_permission_denied, error), end;
+                 !error && it != end; it.increment(error))
+                check(it->path());
+        } else {
+            for (fs::directory_iterator it(top, fs::directory_options::skip_permission_denied, error), end;
+                 !error && it != end; it.increment(error))
+                check(it->path());
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 int RunBatchCommand(const QStringList &arguments)
@@ -221,8 +258,12 @@ int RunBatchCommand(const QStringList &arguments)
     adding.options.tempFolder = tempFolder;
     adding.options.useValidator(paths.validatorPath);
     QString pending;
+    QStringList absolutePaths;
     for (const QString &path : options.paths)
-        pending += QDir::cleanPath(QFileInfo(path).absoluteFilePath()) + QLatin1Char('\n');
+        absolutePaths << QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (const QString &path : absolutePaths)
+        pending += path + QLatin1Char('\n');
+    const int leftOut = reportUnreadableNames(absolutePaths, adding.options.recurseFolders);
     AddPaths(adding, pending);
 
     BatchQueue queue;
@@ -260,5 +301,5 @@ int RunBatchCommand(const QStringList &arguments)
     interruptedState = nullptr;
 
     platform::removeFolderFiles(tempFolder);
-    return frontEnd.everyFileDone() ? 0 : 1;
+    return frontEnd.everyFileDone() && leftOut == 0 ? 0 : 1;
 }

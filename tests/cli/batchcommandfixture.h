@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 using testsupport::readFile;
 using testsupport::runProgram;

@@ -35,21 +35,21 @@ protected:
 
 TEST_F(BatchFaults, EncoderThatCrashesOrHangsAWhile)
 {
+    // The built-in preset repairs and retries a file whose run failed, so a crash costs one
+    // more run and every file is done in the end.
     struct Case
     {
         const char *name;
         std::function<void(pid_t)> fault;
-        int exitCode;
     } cases[] = {
-        {"segmentation fault", [](pid_t encoder) { ::kill(encoder, SIGSEGV); }, 1},
-        {"abort", [](pid_t encoder) { ::kill(encoder, SIGABRT); }, 1},
+        {"segmentation fault", [](pid_t encoder) { ::kill(encoder, SIGSEGV); }},
+        {"abort", [](pid_t encoder) { ::kill(encoder, SIGABRT); }},
         {"stopped for two seconds",
          [](pid_t encoder) {
              ::kill(encoder, SIGSTOP);
              QThread::msleep(2000);
              ::kill(encoder, SIGCONT);
-         },
-         0},
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,11 +61,9 @@ TEST_F(BatchFaults, EncoderThatCrashesOrHangsAWhile)
         ASSERT_GT(encoder, 0);
         c.fault(static_cast<pid_t>(encoder));
         ASSERT_TRUE(process.waitForFinished(120000));
-        EXPECT_EQ(process.exitCode(), c.exitCode) << process.readAllStandardOutput().toStdString();
-        expectWholeSources(sources);
-        if (c.exitCode == 0) {
-            EXPECT_EQ(sourceState(sources[0], 0), SourceState::Replaced);
-        }
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString();
+        for (int n = 0; n < 2; ++n)
+            EXPECT_EQ(sourceState(sources[n], n), SourceState::Replaced);
         EXPECT_EQ(temporaryLeftovers(), QStringList());
     }
 }
@@ -102,7 +100,7 @@ TEST_F(BatchFaults, FoldersThatCannotTakeTheOutput)
         if (!locked.active)
             GTEST_SKIP() << "a read-only bind mount needs the right to mount";
         const CliRun run = batch({"--replace", "--yes", sources[0], sources[1]});
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
         for (int n = 0; n < 2; ++n)
             EXPECT_EQ(sourceState(sources[n], n), SourceState::Intact);
     }
