@@ -4,6 +4,7 @@
 #include "batch/batchplacement.h"
 #include "batch/batchui.h"
 #include "analysis/streamscan.h"
+#include "batch/outputcheck.h"
 #include "batch/outputfiles.h"
 #include "batch/outputjournal.h"
 #include "joblist/joblist.h"
@@ -260,11 +261,12 @@ void BatchWorker::check(const FileEntry &entry, FileWork &work)
     }
 
     // An output that takes the place of an existing file (the source itself, or a file the user
-    // chose to replace) must be an MPEG audio stream: an encoder that wrote something else must
-    // not cost the user the file it replaces.
+    // chose to replace) must be a whole MPEG audio stream: an encoder that wrote something else,
+    // or whose output a full disk cut short while it still reported success, must not cost the
+    // user the file it replaces.
     if (platform::fileSize(work.target) >= 0) {
         StreamInfo stream;
-        if (ScanStream(work.encoderOutput, stream) != 1) {
+        if (ScanStream(work.encoderOutput, stream) != 1 || !IsWholeFrameChain(work.encoderOutput)) {
             work.status = FileStatus::EncodingFailed;
             return;
         }

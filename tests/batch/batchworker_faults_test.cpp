@@ -31,6 +31,9 @@ TEST_F(WorkerFaults, OnlyAnMpegStreamReplacesAFile)
         {"source, stream", 2, false, "", FileStatus::Done, true},
         {"source, filler bytes", 2, false, "garbage=1\n", FileStatus::EncodingFailed, false},
         {"source, encoder crashes", 2, false, "crash=1\nexit=0\n", FileStatus::EncodingFailed, false},
+        // Success reported, but the output ends inside a frame: cut short by a full disk.
+        {"source, last frame cut short", 2, false, "size=299990\n", FileStatus::EncodingFailed, false},
+        {"source, last frame whole", 2, false, "size=299520\nid3v1=1\n", FileStatus::Done, true},
         // A long run with a large output passes the size check; seven frames behind a big tag
         // are still no stream.
         {"source, big tag and seven frames", 2, false, "size=3000\nid3v2=297000\nlines=4\ndelay_ms=250\n",
@@ -58,7 +61,7 @@ TEST_F(WorkerFaults, OnlyAnMpegStreamReplacesAFile)
         EXPECT_EQ(resultFor(id).status, c.status);
         EXPECT_EQ(readFile(target) != original, c.replaced);
         if (c.outputMode == 2 && c.replaced) {
-            EXPECT_EQ(readFile(target), stream);
+            EXPECT_TRUE(stream.startsWith(readFile(target).left(299520)));
         }
         if (c.outputMode != 2) {
             EXPECT_EQ(readFile(path("music/" + name + ".mp3")), original);
