@@ -2,6 +2,7 @@
 #include "platform/terminationwatcher.h"
 #include "settings/texttable.h"
 #include "shell/program.h"
+#include "shell/programname.h"
 #include "shell/startup.h"
 #include "ui/desktophost.h"
 #include "ui/informationwindow.h"
@@ -9,6 +10,7 @@
 #include "ui/pictures.h"
 #include "ui/presetmanager.h"
 #include "ui/startupmessages.h"
+#include "ui/windowbatch.h"
 
 #include <QApplication>
 
@@ -75,6 +77,23 @@ int main(int argc, char **argv)
         InformationWindow information(program.texts, program.info, &window);
         information.exec();
     };
+    WindowBatchContext batchContext(program.texts, program.info, jobList, host.options());
+    batchContext.language = program.languageIndex;
+    batchContext.pictures = &pictures;
+    batchContext.programName = ProgramName(program.info, false, false);
+    batchContext.encoderPath = program.paths.encoderPath;
+    batchContext.validatorPath = program.paths.validatorPath;
+    batchContext.tempFolder = program.tempFolder;
+    batchContext.mainWindow = &window;
+    batchContext.jobRows = &window.rows();
+    batchContext.jobListChanged = [&window] { window.showListCount(); };
+    batchContext.messageFont = messageFont;
+    batchContext.endProgram = [&program] { ShutdownProgram(program); };
+    WindowBatch windowBatch(batchContext);
+    host.batchStarter = [&windowBatch](const PreparedBatch &batch) { windowBatch.start(batch); };
+    // While a batch runs the main window is hidden and the batch's windows come and go; the
+    // program ends only through ShutdownProgram, never because its last window closed.
+    app.setQuitOnLastWindowClosed(false);
     window.writeSettingsPanel();
     window.applyProgramOptions();
     window.addCommandLinePaths(program.options.PendingPaths, program.programFolder);

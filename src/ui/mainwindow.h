@@ -64,6 +64,9 @@ public:
     // Turns relative command-line paths into paths below `programFolder` and starts adding them.
     void addCommandLinePaths(const QString &pendingPaths, const QString &programFolder);
 
+    // Shows the number of files in the job list in the status bar (also after others changed it).
+    void showListCount();
+
     // Asks before ending when the job list holds files.
     void closeMainWindow();
     // Closes the window without asking (the orderly end is under way).
@@ -124,7 +127,6 @@ private:
     void resetLayout();
     void browseForFolder(const QString &start);
     void dropOnFolderField(const QStringList &paths, bool askFirst);
-    void showListCount();
 
     MainWindowContext m_context;
     MainWindowHost &m_host;

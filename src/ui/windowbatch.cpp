@@ -1,0 +1,200 @@
+#include "ui/windowbatch.h"
+
+#include "batch/batchshutdown.h"
+#include "batch/progressreporter.h"
+#include "batch/taskbarprogress.h"
+#include "batch/validator.h"
+#include "encoder/encoderarguments.h"
+#include "encoder/encoderpriority.h"
+#include "encoder/preparebatch.h"
+#include "platform/privatefolder.h"
+#include "ui/banner.h"
+#include "ui/overwritedialog.h"
+#include "ui/pictures.h"
+#include "ui/progresswindow.h"
+#include "ui/resultswindow.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPalette>
+#include <QWidget>
+
+WindowBatch::WindowBatch(const WindowBatchContext &context, QObject *parent) : QObject(parent), m_context(context)
+{
+    if (!m_context.shutdown) {
+        m_ownShutdown = std::make_unique<LogindShutdown>();
+        m_context.shutdown = m_ownShutdown.get();
+    }
+    makeTaskbar = [] { return std::make_unique<TaskbarProgress>(0, 100, TaskbarProgress::Normal); };
+}
+
+WindowBatch::~WindowBatch()
+{
+    m_controller.reset();
+    delete m_reporter;
+    delete m_window;
+}
+
+ProgressWindow *WindowBatch::progressWindow() const
+{
+    return m_window.data();
+}
+
+bool WindowBatch::start(const PreparedBatch &batch)
+{
+    if (m_controller)
+        return false;
+    // The private temp folder is made here, with its owner-only mode, before the worker would
+    // make it as an ordinary folder.
+    if (!m_context.tempFolder.isEmpty())
+        platform::createPrivateFolder(m_context.tempFolder);
+
+    BatchJob job;
+    job.jobList = &m_context.jobList;
+    job.settings = batch.settings;
+    job.encoderArguments = batch.arguments;
+    job.encoderPath = m_context.encoderPath;
+    if (!m_context.validatorPath.isEmpty())
+        job.repair = [validator = m_context.validatorPath](const QString &file) { RepairWithValidator(validator, file); };
+    job.tempFolder = m_context.tempFolder;
+    job.encoderNice = EncoderNiceValueForThisProcess(batch.settings.encoderPriority);
+    m_sourcesReplaced = batch.settings.outputMode == 2;
+
+    m_queue = batch.queue;
+    m_controller = std::make_unique<BatchController>(
+        job, BatchController::Parts{&m_queue, &m_state, &m_results, this, &m_context.texts, this, m_context.shutdown});
+    m_controller->start([this] { QMetaObject::invokeMethod(this, &WindowBatch::batchEnded, Qt::QueuedConnection); });
+    return true;
+}
+
+void WindowBatch::batchEnded()
+{
+    m_controller.reset(); // its thread has done its last step; this only joins it
+    emit finished();
+}
+
+void WindowBatch::onMainThread(const std::function<void()> &call)
+{
+    CallOnThreadOf(this, call);
+}
+
+void WindowBatch::hideMainWindow()
+{
+    onMainThread([this] {
+        if (m_context.mainWindow)
+            m_context.mainWindow->hide();
+    });
+}
+
+void WindowBatch::openProgress(BatchState &state)
+{
+    onMainThread([this, &state] {
+        Banner banner;
+        bool haveBanner = false;
+        if (m_context.pictures) {
+            BannerColors colors;
+            colors.windowText = QApplication::palette().color(QPalette::WindowText);
+            colors.buttonFace = QApplication::palette().color(QPalette::Button);
+            haveBanner = buildBanner(m_context.texts, *m_context.pictures, m_random, colors, banner);
+        }
+        const ProgressWindow::Variant variant = ProgressWindow::chooseVariant(m_random, haveBanner);
+        m_window = new ProgressWindow({m_context.texts, m_context.info, m_context.language, m_context.options, state},
+                                      variant, banner.image, banner.offer);
+        // The main window is hidden meanwhile: closing this one must not count as closing the
+        // program's last window.
+        m_window->setAttribute(Qt::WA_QuitOnClose, false);
+        if (m_context.pictures)
+            m_window->setWindowIcon(QIcon(QPixmap::fromImage(m_context.pictures->icon)));
+        m_window->open();
+        m_reporter = new ProgressReporter(*m_window, makeTaskbar ? makeTaskbar() : nullptr, m_context.programName,
+                                          m_context.texts.text(209), this);
+        m_reporter->start(state);
+    });
+}
+
+void WindowBatch::closeProgress()
+{
+    onMainThread([this] {
+        delete m_reporter;
+        m_reporter = nullptr;
+        if (m_window) {
+            m_window->finish();
+            delete m_window;
+        }
+    });
+}
+
+void WindowBatch::showResults(ResultList &results)
+{
+    onMainThread([this, &results] {
+        ResultsContext context(m_context.texts, results, m_context.jobList, m_context.options);
+        context.totalFiles = m_state.totalFiles.load();
+        context.sourcesReplaced = m_sourcesReplaced;
+        context.messageFont = m_context.messageFont;
+        context.jobRows = m_context.jobRows;
+        context.jobListChanged = m_context.jobListChanged;
+        ResultsWindow window(context);
+        window.setAttribute(Qt::WA_QuitOnClose, false);
+        if (m_context.pictures)
+            window.setWindowIcon(QIcon(QPixmap::fromImage(m_context.pictures->icon)));
+        window.exec();
+    });
+}
+
+void WindowBatch::showNoResultsNotice()
+{
+    onMainThread([this] {
+        QMessageBox box(QMessageBox::NoIcon, m_context.texts.text(231), m_context.texts.text(280), QMessageBox::Ok);
+        box.setAttribute(Qt::WA_QuitOnClose, false);
+        box.exec();
+    });
+}
+
+void WindowBatch::showMainWindow()
+{
+    onMainThread([this] {
+        if (QWidget *window = m_context.mainWindow) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+    });
+}
+
+void WindowBatch::endProgram()
+{
+    if (m_context.endProgram)
+        m_context.endProgram();
+}
+
+void WindowBatch::showFatalError(const QString &text)
+{
+    onMainThread([this, text] {
+        QMessageBox box(QMessageBox::Critical, m_context.programName, text, QMessageBox::Ok);
+        box.setAttribute(Qt::WA_QuitOnClose, false);
+        box.exec();
+    });
+}
+
+OverwriteAnswer WindowBatch::askOverwrite(const OverwriteRequest &request)
+{
+    OverwriteAnswer answer = OverwriteAnswer::Closed;
+    onMainThread([this, &request, &answer] {
+        OverwriteDialog dialog(request, m_window);
+        answer = dialog.ask();
+    });
+    return answer;
+}
+
+bool WindowBatch::askYesNo(const QString &title, const QString &text)
+{
+    bool yes = false;
+    onMainThread([this, &title, &text, &yes] {
+        QString shown = text;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QMessageBox box(QMessageBox::Question, title, shown, QMessageBox::Yes | QMessageBox::No, m_window);
+        box.setDefaultButton(QMessageBox::Yes);
+        yes = box.exec() == QMessageBox::Yes;
+    });
+    return yes;
+}

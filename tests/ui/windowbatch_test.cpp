@@ -1,0 +1,355 @@
+// A batch as the user runs it from the window program: Start in the main window, the progress
+// window, the batch's questions as dialogs, the results window, and the main window again, with
+// the real encoder on generated songs.
+#include "batch/batchshutdown.h"
+#include "batch/taskbarprogress.h"
+#include "joblist/addcontext.h"
+#include "joblist/addfiles.h"
+#include "mainwindowfixture.h"
+#include "support/testsupport.h"
+#include "uitestsupport.h"
+#include "ui/overwritedialog.h"
+#include "ui/pictures.h"
+#include "ui/progresswindow.h"
+#include "ui/resultsmodel.h"
+#include "ui/resultswindow.h"
+#include "ui/windowbatch.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+constexpr int WaitMs = 120000;
+
+// Shuts nothing down; counts the requests.
+class CountingShutdown : public SystemShutdown
+{
+public:
+    void powerOff() override { ++requests; }
+    std::atomic<int> requests{0};
+};
+
+// The main window's host with the batch started by WindowBatch.
+class BatchHost : public FakeHost
+{
+public:
+    std::function<void(const PreparedBatch &)> starter;
+    void startBatch(const PreparedBatch &batch) override
+    {
+        FakeHost::startBatch(batch);
+        starter(batch);
+    }
+};
+
+class AddToWindow : public AddListener
+{
+public:
+    explicit AddToWindow(MainWindow &window) : window(window) {}
+    void entryAdded(const FileEntry &entry, bool checked) override { window.appendEntry(entry, checked); }
+    MainWindow &window;
+};
+
+// Clicks `button` of the message box that is the active modal window; returns its title and text.
+QString answerMessageBox(QWidget *modal, QMessageBox::StandardButton button, QMessageBox::Icon *icon = nullptr)
+{
+    auto *box = qobject_cast<QMessageBox *>(modal);
+    if (!box)
+        return QStringLiteral("not a message box: ") + modal->metaObject()->className();
+    if (icon)
+        *icon = box->icon();
+    const QString seen = box->windowTitle() + QLatin1Char('|') + box->text();
+    box->button(button)->click();
+    return seen;
+}
+
+class WindowBatchTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        songs = new QTemporaryDir;
+        const QString wav = songs->filePath("tone.wav");
+        for (int i = 0; i < 3; ++i) {
+            testsupport::runProgram("sox", {"-n", "-r", "44100", "-c", "2", wav, "synth", "3", "sine",
+                                            QString::number(300 + 100 * i), "pinknoise", "vol", "0.4"});
+            testsupport::runProgram("lame", {"--quiet", "-b", "256", "--tt", QStringLiteral("Title %1").arg(i), wav,
+                                             songs->filePath(QStringLiteral("song%1.mp3").arg(i))});
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete songs;
+        songs = nullptr;
+    }
+
+    void SetUp() override
+    {
+        encoder = QStandardPaths::findExecutable("lame");
+        if (encoder.isEmpty() || !QFile::exists(songs->filePath("song2.mp3")))
+            GTEST_SKIP() << "lame and sox are needed";
+        ASSERT_TRUE(LoadProgramPictures(ProgramIconFile().toByteArray(), 2, pictures));
+        for (int i = 0; i < TextTable::EntryCount; ++i)
+            texts.entries.append(QStringLiteral("T%1").arg(i));
+        for (int i = 0; i < InfoTable::EntryCount; ++i)
+            info.entries.append(QStringLiteral("I%1").arg(i));
+        options = DefaultProgramOptions(QSize(1280, 1024));
+        const PresetDefaults defaults = PresetDefaults::fromTexts(texts, path("desktop/"));
+        for (int n = 0; n < BuiltInPresetCount; ++n)
+            presets.presets.append(BuiltInPreset(n, defaults));
+        settings = presets.presets.first().settings;
+        settings.outputMode = 0;
+        settings.outputFolder = path("out/");
+        settings.keepFolderStructure = 0;
+        settings.exitAfterBatch = 0;
+        QDir().mkpath(path("out"));
+
+        MainWindowContext context{texts, info, 2, jobList, options, settings, presets, &pictures, {}};
+        window = std::make_unique<MainWindow>(context, host);
+        window->writeSettingsPanel();
+        window->applyProgramOptions();
+
+        WindowBatchContext batchContext(texts, info, jobList, options);
+        batchContext.pictures = &pictures;
+        batchContext.programName = QStringLiteral("Sonivex");
+        batchContext.encoderPath = encoder;
+        batchContext.validatorPath = QStandardPaths::findExecutable("mp3val");
+        batchContext.tempFolder = path("temp/");
+        batchContext.mainWindow = window.get();
+        batchContext.jobRows = &window->rows();
+        batchContext.endProgram = [this] { ++programEnds; };
+        batchContext.shutdown = &shutdown;
+        batch = std::make_unique<WindowBatch>(batchContext);
+        batch->makeTaskbar = [] { return nullptr; };
+        batch->setRandomSeed(11);
+        QObject::connect(batch.get(), &WindowBatch::finished, [this] { ++finishedBatches; });
+        host.starter = [this](const PreparedBatch &prepared) { EXPECT_TRUE(batch->start(prepared)); };
+        QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { ++lastWindowClosings; });
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        if (batch) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !batch->running(); }, WaitMs));
+        }
+        batch.reset();
+        window.reset();
+    }
+
+    QString path(const QString &relative) const { return root.filePath(relative); }
+
+    // Copies of the songs in a source folder, added to the job list and the window.
+    void addSongs(int count)
+    {
+        QDir().mkpath(path("music"));
+        QString pending;
+        for (int i = 0; i < count; ++i) {
+            const QString source = path(QStringLiteral("music/song%1.mp3").arg(i));
+            ASSERT_TRUE(QFile::copy(songs->filePath(QStringLiteral("song%1.mp3").arg(i)), source));
+            pending += source + QLatin1Char('\n');
+        }
+        AddContext adding(jobList);
+        AddToWindow listener(*window);
+        adding.listener = &listener;
+        adding.options.repairInvalid = false;
+        ASSERT_EQ(AddPaths(adding, pending), count);
+    }
+
+    // Waits for the next modal window of class T and hands it to `action`, which must close it.
+    template <typename T>
+    void whenOpen(std::function<void(T *)> action)
+    {
+        uitest::onNextModal([action](QWidget *modal) {
+            auto *wanted = qobject_cast<T *>(modal);
+            if (!wanted) {
+                ADD_FAILURE() << "unexpected window " << modal->metaObject()->className() << " "
+                              << modal->windowTitle().toStdString();
+                modal->close();
+                return;
+            }
+            action(wanted);
+        });
+    }
+
+    bool waitForEnd() { return QTest::qWaitFor([this] { return finishedBatches > 0; }, WaitMs); }
+
+    inline static QTemporaryDir *songs = nullptr;
+    QString encoder;
+    QTemporaryDir root;
+    TextTable texts;
+    InfoTable info;
+    ProgramPictures pictures;
+    JobList jobList;
+    ProgramOptions options;
+    EncoderSettings settings;
+    PresetStore presets;
+    BatchHost host;
+    CountingShutdown shutdown;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<WindowBatch> batch;
+    int programEnds = 0;
+    int finishedBatches = 0;
+    int lastWindowClosings = 0;
+};
+
+TEST_F(WindowBatchTest, StartRunsTheBatchAndShowsItsResults)
+{
+    addSongs(3);
+    // An output from an earlier run is there for the second song.
+    const QByteArray earlier(5000, 'e');
+    ASSERT_TRUE(testsupport::writeFile(path("out/song1.mp3"), earlier));
+
+    bool mainWindowHidden = false;
+    bool progressShown = false;
+    QString overwritePath;
+    whenOpen<OverwriteDialog>([&](OverwriteDialog *dialog) {
+        mainWindowHidden = !window->isVisible();
+        progressShown = batch->progressWindow() && batch->progressWindow()->isVisible();
+        overwritePath = dialog->folderLabel()->toolTip() + dialog->nameLabel()->toolTip();
+        // The question waits for the worker: the next file has not started meanwhile.
+        EXPECT_EQ(QFileInfo::exists(path("out/song2.mp3")), false);
+        dialog->replaceButton()->click();
+        whenOpen<ResultsWindow>([&](ResultsWindow *results) {
+            ResultsModel *model = results->model();
+            EXPECT_EQ(model->rowCount(), 3);
+            for (int row = 0; row < model->rowCount(); ++row)
+                EXPECT_EQ(model->row(row).status, FileStatus::Done) << model->row(row).name.toStdString();
+            EXPECT_TRUE(results->countText().contains(QStringLiteral("T233: 3"))) << results->countText().toStdString();
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_TRUE(batch->progressWindow() == nullptr);
+            results->okButton()->click();
+        });
+    });
+
+    const QList<PreparedBatch> before = host.batches;
+    window->dispatch(22);
+    ASSERT_EQ(host.batches.size(), before.size() + 1) << host.messages.join(", ").toStdString();
+    EXPECT_TRUE(batch->running()); // Start returned while the batch runs
+    ASSERT_TRUE(waitForEnd());
+
+    EXPECT_TRUE(mainWindowHidden);
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(overwritePath, path("out/song1.mp3"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_EQ(shutdown.requests.load(), 0);
+    EXPECT_EQ(lastWindowClosings, 0);
+    for (int i = 0; i < 3; ++i) {
+        const QString output = path(QStringLiteral("out/song%1.mp3").arg(i));
+        SCOPED_TRACE(output.toStdString());
+        const qint64 size = QFileInfo(output).size();
+        // Re-encoded at the preset's lower bitrate: smaller than the source, but a real song.
+        EXPECT_GT(size, 20000);
+        EXPECT_LT(size, QFileInfo(path(QStringLiteral("music/song%1.mp3").arg(i))).size());
+        EXPECT_NE(testsupport::readFile(output).left(5000), earlier);
+    }
+    // Nothing temporary stays beside the outputs.
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::Files).size(), 3);
+    // The window's place was kept for the next batch.
+    EXPECT_GE(options.progressWidth, 360);
+}
+
+TEST_F(WindowBatchTest, EveryFileKeptLeavesOnlyANotice)
+{
+    addSongs(2);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(testsupport::writeFile(path(QStringLiteral("out/song%1.mp3").arg(i)), QByteArray(100, 'k')));
+    QString notice;
+    whenOpen<OverwriteDialog>([&](OverwriteDialog *dialog) {
+        dialog->keepAllButton()->click();
+        whenOpen<QMessageBox>([&](QMessageBox *box) { notice = answerMessageBox(box, QMessageBox::Ok); });
+    });
+    window->dispatch(22);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(notice, "T231|T280");
+    EXPECT_EQ(lastWindowClosings, 0); // the notice has no owner, yet closing it does not end the program
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(QFileInfo(path(QStringLiteral("out/song%1.mp3").arg(i))).size(), 100);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(programEnds, 0);
+}
+
+// Closing the progress window (confirmed) ends the program after the batch, without results.
+TEST_F(WindowBatchTest, ClosingTheProgressWindowEndsTheProgram)
+{
+    addSongs(2);
+    ASSERT_TRUE(testsupport::writeFile(path("out/song0.mp3"), QByteArray(100, 'k')));
+    QString question;
+    whenOpen<OverwriteDialog>([&](OverwriteDialog *dialog) {
+        // While the worker waits for this answer, the user closes the progress window.
+        whenOpen<QMessageBox>([&](QMessageBox *box) { question = answerMessageBox(box, QMessageBox::Yes); });
+        batch->progressWindow()->close();
+        dialog->keepButton()->click();
+    });
+    window->dispatch(22);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(question, "T286|T289");
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(path("out/song1.mp3"))); // the batch stopped before it
+    EXPECT_EQ(QFileInfo(path("out/song0.mp3")).size(), 100);
+}
+
+// The shutdown box checked and the batch run to its end: the computer is shut down, the program
+// ends, and no results are shown.
+TEST_F(WindowBatchTest, ShutdownWhenDoneShutsDownAndEnds)
+{
+    addSongs(1);
+    ASSERT_TRUE(testsupport::writeFile(path("out/song0.mp3"), QByteArray(100, 'k')));
+    whenOpen<OverwriteDialog>([&](OverwriteDialog *dialog) {
+        whenOpen<QMessageBox>([](QMessageBox *box) { answerMessageBox(box, QMessageBox::Yes); });
+        batch->progressWindow()->shutdownBox()->click();
+        EXPECT_TRUE(batch->progressWindow()->shutdownBox()->isChecked());
+        dialog->replaceButton()->click();
+    });
+    window->dispatch(22);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(shutdown.requests.load(), 1);
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_GT(QFileInfo(path("out/song0.mp3")).size(), 20000);
+}
+
+// The worker's questions are asked on the main thread while the worker's thread waits.
+TEST_F(WindowBatchTest, QuestionsFromAnotherThreadWaitForTheAnswer)
+{
+    struct Case
+    {
+        QMessageBox::StandardButton button;
+        bool expected;
+    };
+    for (const Case &c : {Case{QMessageBox::Yes, true}, Case{QMessageBox::No, false}}) {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString seen;
+        whenOpen<QMessageBox>([&](QMessageBox *box) { seen = answerMessageBox(box, c.button, &icon); });
+        std::atomic<int> answer{-1};
+        std::thread worker([&] { answer = batch->askYesNo("T286", "T284: \"/\"\r\nT288") ? 1 : 0; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.load() >= 0; }, 10000));
+        worker.join();
+        EXPECT_EQ(answer.load(), c.expected ? 1 : 0);
+        EXPECT_EQ(icon, QMessageBox::Question);
+        EXPECT_EQ(seen, "T286|T284: \"/\"\nT288");
+    }
+
+    whenOpen<OverwriteDialog>([](OverwriteDialog *dialog) { dialog->replaceAllButton()->click(); });
+    std::atomic<int> overwrite{-5};
+    std::thread worker([&] {
+        overwrite = static_cast<int>(batch->askOverwrite(MakeOverwriteRequest(texts, path("out/x.mp3"))));
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overwrite.load() != -5; }, 10000));
+    worker.join();
+    EXPECT_EQ(overwrite.load(), static_cast<int>(OverwriteAnswer::ReplaceAll));
+}
+
+} // namespace
