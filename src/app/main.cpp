@@ -8,6 +8,7 @@
 #include "ui/informationwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/pictures.h"
+#include "ui/qttranslations.h"
 #include "ui/presetmanager.h"
 #include "ui/startupmessages.h"
 #include "ui/windowbatch.h"
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     MessageBoxStartupUi startupUi;
     if (StartProgram(program, environment, startupUi) != StartResult::Running)
         return 0;
+    InstallQtTranslations(app, program.languageIndex);
 
     // The main window: built hidden, filled from the settings in use, placed as the Properties
     // file says, then shown while the files of the command line are being added.

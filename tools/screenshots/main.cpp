@@ -4,9 +4,12 @@
 
 #include "shots.h"
 
+#include "ui/qttranslations.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QElapsedTimer>
 #include <QWidget>
 
@@ -111,6 +114,7 @@ int main(int argc, char **argv)
         context.outputFolder = QDir(output).absolutePath() + QLatin1Char('/');
         context.sampleFolder = samples.path() + QLatin1Char('/') + code + QLatin1Char('/');
         QDir().mkpath(context.sampleFolder);
+        QTranslator *qtTexts = InstallQtTranslations(app, context.language);
         for (const shots::Scene &scene : shots::scenes()) {
             if (!wanted.isEmpty() && !wanted.contains(scene.name))
                 continue;
@@ -118,6 +122,10 @@ int main(int argc, char **argv)
             for (QWidget *window : QApplication::topLevelWidgets())
                 window->close();
             QApplication::processEvents();
+        }
+        if (qtTexts) {
+            QCoreApplication::removeTranslator(qtTexts);
+            delete qtTexts;
         }
     }
     return failures == 0 ? 0 : 1;
