@@ -1,12 +1,18 @@
 #include "batch/filereport.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString LineBreak = QStringLiteral("\r\n");
 
 QString tagLine(const TextTable &texts, int label, const QString &value)
 {
+    // The menu label without its access key: "&Title" reads "Title", and the bracketed key of
+    // languages that write it apart ("제목(&T)") goes whole.
     QString name = texts.text(label);
+    static const QRegularExpression bracketedKey(QStringLiteral("\\s*\\(&[^)]\\)"));
+    name.remove(bracketedKey);
     name.remove(QLatin1Char('&'));
     return QLatin1Char(' ') + name + QStringLiteral(": \"") + value + QLatin1Char('"');
 }

@@ -11,7 +11,7 @@ TextTable reportTexts()
         texts.entries << QStringLiteral("T%1").arg(i);
     texts.entries[77] = QStringLiteral("&Title");
     texts.entries[78] = QStringLiteral("Art&ist");
-    texts.entries[79] = QStringLiteral("Al&&bum");
+    texts.entries[79] = QStringLiteral("Al&&bum (&L)"); // a bracketed access key goes whole
     return texts;
 }
 

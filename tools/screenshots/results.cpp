@@ -1,8 +1,10 @@
 #include "shots.h"
 
+#include "batch/filereport.h"
 #include "joblist/joblist.h"
 #include "ui/resultsdesktop.h"
 #include "ui/resultswindow.h"
+#include "ui/textnotice.h"
 
 #include <QRandomGenerator>
 
@@ -61,6 +63,23 @@ void resultsWindow(const shots::Context &context)
     resultsContext.desktop = &desktop;
     ResultsWindow window(resultsContext);
     context.saveMinAndLarge(&window, QStringLiteral("results"), QSize(1000, 750));
+
+    // The report of a failed file, as the window shows it on a double-click.
+    FileEntry failed = *jobs.find(results.at(3).id);
+    failed.title = QStringLiteral("Wir sind die Roboter");
+    failed.artist = QStringLiteral("Kraftwerk");
+    failed.album = QStringLiteral("Die Mensch-Maschine");
+    FileResult result = results.at(3);
+    result.errorText = ErrorCodeText(28);
+    TextNotice notice;
+    notice.title = context.texts.text(249);
+    notice.resizable = 1;
+    notice.text = FileReportText(result, failed, context.texts);
+    notice.textWidth = 340;
+    notice.textHeight = 195;
+    TextNoticeWindow report(notice);
+    report.show();
+    context.save(&report, QStringLiteral("results-report"), QStringLiteral("open"));
 }
 
 shots::Register results(QStringLiteral("results"), resultsWindow);
