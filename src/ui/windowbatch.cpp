@@ -42,8 +42,14 @@ ProgressWindow *WindowBatch::progressWindow() const
 
 bool WindowBatch::start(const PreparedBatch &batch)
 {
-    if (m_controller)
-        return false;
+    // Once the main window is back the last batch's thread needs nothing more from this one: it
+    // only ends, and joining it takes a moment. Before that a batch is still running.
+    if (m_controller) {
+        if (!m_mainWindowBack)
+            return false;
+        m_controller.reset();
+    }
+    m_mainWindowBack = false;
     // The private temp folder is made here, with its owner-only mode, before the worker would
     // make it as an ordinary folder.
     if (!m_context.tempFolder.isEmpty())
@@ -63,13 +69,19 @@ bool WindowBatch::start(const PreparedBatch &batch)
     m_queue = batch.queue;
     m_controller = std::make_unique<BatchController>(
         job, BatchController::Parts{&m_queue, &m_state, &m_results, this, &m_context.texts, this, m_context.shutdown});
-    m_controller->start([this] { QMetaObject::invokeMethod(this, &WindowBatch::batchEnded, Qt::QueuedConnection); });
+    const int generation = ++m_generation;
+    m_controller->start([this, generation] {
+        QMetaObject::invokeMethod(this, [this, generation] { batchEnded(generation); }, Qt::QueuedConnection);
+    });
     return true;
 }
 
-void WindowBatch::batchEnded()
+void WindowBatch::batchEnded(int generation)
 {
-    m_controller.reset(); // its thread has done its last step; this only joins it
+    // Its thread has done its last step; this only joins it. A newer batch may have taken its
+    // place already.
+    if (generation == m_generation)
+        m_controller.reset();
     emit finished();
 }
 
@@ -158,6 +170,7 @@ void WindowBatch::showMainWindow()
             window->raise();
             window->activateWindow();
         }
+        m_mainWindowBack = true;
     });
 }
 

@@ -70,7 +70,7 @@ public:
     // Starts a batch that the start command accepted and returns at once; false while another
     // batch is still running.
     bool start(const PreparedBatch &batch);
-    bool running() const { return m_controller != nullptr; }
+    bool running() const { return m_controller && !m_mainWindowBack && !m_controller->finished(); }
 
     // The progress window while a batch shows it; null otherwise.
     ProgressWindow *progressWindow() const;
@@ -101,7 +101,7 @@ signals:
 
 private:
     void onMainThread(const std::function<void()> &call);
-    void batchEnded();
+    void batchEnded(int generation);
 
     WindowBatchContext m_context;
     std::unique_ptr<SystemShutdown> m_ownShutdown;
@@ -112,6 +112,8 @@ private:
     ResultList m_results;
     bool m_sourcesReplaced = false;
     std::unique_ptr<BatchController> m_controller;
+    int m_generation = 0; // counts the batches started
+    bool m_mainWindowBack = false; // the batch has shown the main window again (main thread)
 
     QPointer<ProgressWindow> m_window;
     ProgressReporter *m_reporter = nullptr;

@@ -321,6 +321,50 @@ TEST_F(WindowBatchTest, ShutdownWhenDoneShutsDownAndEnds)
     EXPECT_GT(QFileInfo(path("out/song0.mp3")).size(), 20000);
 }
 
+// Start pressed the moment the main window is back, before the last batch has quite ended,
+// starts the next batch.
+TEST_F(WindowBatchTest, StartRightAfterABatchStartsTheNext)
+{
+    addSongs(1);
+    ASSERT_TRUE(testsupport::writeFile(path("out/song0.mp3"), QByteArray(100, 'k')));
+    int shows = 0;
+    class ShowWatch : public QObject
+    {
+    public:
+        std::function<void()> onShow;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                onShow();
+            return false;
+        }
+    } watch;
+    watch.onShow = [&] {
+        if (++shows == 1) // the batch brings the window back: Start at the next turn of the loop
+            QTimer::singleShot(0, window.get(), [this] { window->dispatch(22); });
+    };
+    window->installEventFilter(&watch);
+    // Both batches keep the existing output: each ends with the notice.
+    int notices = 0;
+    std::function<void()> keepAndNotice = [&] {
+        whenOpen<OverwriteDialog>([&](OverwriteDialog *dialog) {
+            dialog->keepButton()->click();
+            whenOpen<QMessageBox>([&](QMessageBox *box) {
+                answerMessageBox(box, QMessageBox::Ok);
+                if (++notices == 1)
+                    keepAndNotice();
+            });
+        });
+    };
+    keepAndNotice();
+    window->dispatch(22);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return finishedBatches >= 2; }, WaitMs));
+    window->removeEventFilter(&watch);
+    EXPECT_EQ(host.batches.size(), 2);
+    EXPECT_EQ(notices, 2);
+    EXPECT_TRUE(window->isVisible());
+}
+
 // The worker's questions are asked on the main thread while the worker's thread waits.
 TEST_F(WindowBatchTest, QuestionsFromAnotherThreadWaitForTheAnswer)
 {
