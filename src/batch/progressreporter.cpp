@@ -62,9 +62,10 @@ bool ProgressReporter::refresh(const ProgressSnapshot &snapshot, qint64 nowMs)
             taskbar->release(true);
         return false;
     }
-    // Nothing to show until the worker has taken up its first file.
+    // Nothing to show until the worker has taken up its first file. Files that end at once (kept
+    // outputs, missing sources) may go by between two looks: any file taken up counts.
     if (!started) {
-        if (snapshot.totalFiles <= 0 || snapshot.filesLeft + 1 != snapshot.totalFiles)
+        if (snapshot.totalFiles <= 0 || snapshot.filesLeft >= snapshot.totalFiles)
             return true;
         started = true;
     }

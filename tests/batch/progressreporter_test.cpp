@@ -67,6 +67,18 @@ TEST(ProgressReporter, ShowsNothingUntilTheFirstFileStarts)
                                            "folder /Music/R&&B/", "left 2", "file 0", "overall 0"}));
 }
 
+// The first files may end between two of the reporter's looks; it starts with the file it finds.
+TEST(ProgressReporter, StartsWithALaterFileWhenTheFirstWentByUnseen)
+{
+    RecordingDisplay display;
+    ProgressReporter reporter(display, nullptr, "Sonivex", "Paused");
+    EXPECT_TRUE(reporter.refresh(snapshot(5, 5, 0, 0, 35999, 0), 1000));
+    EXPECT_EQ(display.take(), QStringList());
+    EXPECT_TRUE(reporter.refresh(snapshot(5, 2, 10, 42, 60, 9, "c.mp3", "/m/"), 1100));
+    EXPECT_EQ(display.take(), (QStringList{"title 42.00% - Sonivex", "time 01:00", "name c.mp3", "folder /m/",
+                                           "left 2", "file 10", "overall 42"}));
+}
+
 TEST(ProgressReporter, RefreshesTitleAndTimeHalfSecondlyAndLabelsOnAFileChange)
 {
     RecordingDisplay display;

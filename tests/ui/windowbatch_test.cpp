@@ -8,6 +8,7 @@
 #include "mainwindowfixture.h"
 #include "support/testsupport.h"
 #include "uitestsupport.h"
+#include "ui/elidedlabel.h"
 #include "ui/overwritedialog.h"
 #include "ui/pictures.h"
 #include "ui/progresswindow.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QProgressBar>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -220,6 +222,12 @@ TEST_F(WindowBatchTest, StartRunsTheBatchAndShowsItsResults)
         overwritePath = dialog->folderLabel()->toolTip() + dialog->nameLabel()->toolTip();
         // The question waits for the worker: the next file has not started meanwhile.
         EXPECT_EQ(QFileInfo::exists(path("out/song2.mp3")), false);
+        // The progress window shows the file in question, even when the first file went by
+        // between two of the reporter's looks.
+        ProgressWindow *progress = batch->progressWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return progress->fileNameField()->fullText() == "song1.mp3"; }, 2000));
+        EXPECT_EQ(progress->folderField()->fullText(), path("music/"));
+        EXPECT_EQ(progress->filesLeftField()->text(), "1");
         dialog->replaceButton()->click();
         whenOpen<ResultsWindow>([&](ResultsWindow *results) {
             ResultsModel *model = results->model();
