@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <thread>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -178,8 +179,21 @@ std::unique_ptr<ChildProcess> StartChildProcess(const QString &program, const QB
             if (rc == 0)
                 rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
             pid_t pid = 0;
-            if (rc == 0)
-                rc = posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
+            if (rc == 0) {
+                auto spawn = [&] { rc = posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ); };
+                if (niceValue && std::clamp(*niceValue, -20, 19) > ::getpriority(PRIO_PROCESS, 0)) {
+                    // A nice value belongs to a thread and passes to what it starts: a
+                    // short-lived thread that lowers its own priority starts the child with the
+                    // chosen priority from its first instruction on.
+                    std::thread starter([&] {
+                        ::setpriority(PRIO_PROCESS, id_t(::gettid()), std::clamp(*niceValue, -20, 19));
+                        spawn();
+                    });
+                    starter.join();
+                } else {
+                    spawn();
+                }
+            }
             posix_spawnattr_destroy(&attributes);
             posix_spawn_file_actions_destroy(&actions);
             if (rc == 0)

@@ -159,6 +159,7 @@ TEST_F(WorkerControl, ProgressFollowsTheStatusLineOnlyWhenItsTotalCanBeFound)
         job.queue.clear();
         encoderControl(QStringLiteral("frames=%1\nlines=12\ndelay_ms=100\n").arg(c.frames));
         const int id = addSource(QStringLiteral("music/%1.mp3").arg(c.frames));
+        state.fileProgress = 0.0f; // the previous case's last reading must not count
         std::atomic<bool> running{true};
         float highest = 0.0f;
         std::thread watcher([&] {
