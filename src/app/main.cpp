@@ -33,6 +33,8 @@ namespace {
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Ties the windows to the installed sonivex.desktop (its icon and name in docks and task bars).
+    QGuiApplication::setDesktopFileName(QStringLiteral("sonivex"));
     Program program;
     program.shutdown.endProcess = endProcess;
 

@@ -1,0 +1,52 @@
+# The Debian package: `cpack -G DEB` in the build folder gives sonivex_<version>_<arch>.deb.
+#
+# Its Depends line comes from dpkg-shlibdeps over the two programs and over the encoder and
+# validator programs that travel inside Sonivex: those are written into the data folder and run
+# there, so the shared libraries they need (libmp3lame0 and others) must be installed with it.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME sonivex)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Sonivex developers")
+set(CPACK_PACKAGE_CONTACT "The Sonivex developers <sonivex@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch re-encoder for MP3, MP2 and MP1 files")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Sonivex re-encodes MPEG audio files (MP1, MP2, MP3) in batches so that a music collection\n"
+  "reaches a chosen bitrate or quality, usually to become smaller. Files, folders and M3U,\n"
+  "M3U8 and PLS playlists fill a job list. Every file is re-encoded by the LAME encoder and\n"
+  "keeps its tags, permissions and dates. Damaged files are repaired by MP3val first.\n"
+  "The package holds the desktop program sonivex and the terminal program sonivex-cli.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/sonivex/")
+# Qt draws nothing without a platform plugin; the X11 one is in qt6-qpa-plugins, the Wayland one
+# in qt6-wayland (XWayland serves otherwise).
+set(SONIVEX_DEBIAN_EXTRA_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+
+# dpkg-shlibdeps runs when the package is made, once the programs are built.
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/SonivexPackageConfig.cmake CONTENT "
+if(CPACK_GENERATOR STREQUAL \"DEB\")
+  set(work \"${CMAKE_BINARY_DIR}/packaging/shlibdeps\")
+  file(MAKE_DIRECTORY \"\${work}/debian\")
+  file(WRITE \"\${work}/debian/control\" \"\")
+  execute_process(
+    COMMAND dpkg-shlibdeps -O --warnings=0
+            -e$<TARGET_FILE:sonivex> -e$<TARGET_FILE:sonivex-cli>
+            -e${SONIVEX_ENCODER_PROGRAM} -e${SONIVEX_VALIDATOR_PROGRAM}
+    WORKING_DIRECTORY \"\${work}\"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0 OR NOT output MATCHES \"^shlibs:Depends=\")
+    message(FATAL_ERROR \"dpkg-shlibdeps failed: \${errors}\")
+  endif()
+  string(REGEX REPLACE \"^shlibs:Depends=\" \"\" output \"\${output}\")
+  string(STRIP \"\${output}\" output)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS \"\${output}, ${SONIVEX_DEBIAN_EXTRA_DEPENDS}\")
+endif()
+")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/SonivexPackageConfig.cmake)
+# Making the package installs what is built; it does not build the tests first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+include(CPack)
