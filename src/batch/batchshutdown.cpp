@@ -1,24 +1,46 @@
 #include "batch/batchshutdown.h"
 
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QStandardPaths>
 
-void LogindShutdown::powerOff()
+bool RequestLogindPowerOff(const QDBusConnection &bus, int timeoutMs)
 {
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (bus.isConnected()) {
-        QDBusInterface manager(QStringLiteral("org.freedesktop.login1"),
-                               QStringLiteral("/org/freedesktop/login1"),
-                               QStringLiteral("org.freedesktop.login1.Manager"), bus);
-        // false: do not ask for a password interactively; the user chose this in advance.
-        const QDBusMessage reply = manager.call(QStringLiteral("PowerOff"), false);
-        if (reply.type() == QDBusMessage::ReplyMessage)
-            return;
-    }
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PowerOff"));
+    call << false;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+namespace {
+
+void systemctlPowerOff()
+{
     const QString systemctl = QStandardPaths::findExecutable(QStringLiteral("systemctl"));
     if (!systemctl.isEmpty())
         QProcess::execute(systemctl, {QStringLiteral("poweroff")});
+}
+
+} // namespace
+
+LogindShutdown::LogindShutdown()
+    : LogindShutdown([] { return QDBusConnection::systemBus(); }, systemctlPowerOff)
+{
+}
+
+LogindShutdown::LogindShutdown(std::function<QDBusConnection()> bus, std::function<void()> fallback)
+    : m_bus(std::move(bus)), m_fallback(std::move(fallback))
+{
+}
+
+void LogindShutdown::powerOff()
+{
+    if (m_bus && RequestLogindPowerOff(m_bus()))
+        return;
+    if (m_fallback)
+        m_fallback();
 }
