@@ -1,6 +1,7 @@
 #include "support/privatebus.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <atomic>
@@ -10,9 +11,22 @@ namespace testsupport {
 PrivateBus::PrivateBus()
 {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
+    if (daemon.isEmpty() || !m_folder.isValid())
         return;
-    m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+    // A session bus that starts no services on demand: a call meant for a stand-in that is not
+    // there must fail, not wake up the desktop's real file manager.
+    const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig><type>session</type><listen>unix:dir="
+               + m_folder.path().toUtf8()
+               + "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+                 "<allow own=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n");
+    file.close();
+    m_daemon.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                             QStringLiteral("--print-address=1")});
     if (!m_daemon.waitForStarted(5000))
         return;

@@ -4,13 +4,15 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <memory>
 
 namespace testsupport {
 
-// A D-Bus daemon of the test's own, so that nothing reaches the user's desktop or the system.
+// A D-Bus daemon of the test's own, so that nothing reaches the user's desktop or the system,
+// and nothing of theirs answers.
 // Empty address when dbus-daemon is missing or does not start.
 class PrivateBus
 {
@@ -25,6 +27,7 @@ public:
     QDBusConnection connect();
 
 private:
+    QTemporaryDir m_folder;
     QProcess m_daemon;
     QString m_address;
     QStringList m_connections;

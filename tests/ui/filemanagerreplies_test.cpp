@@ -111,8 +111,9 @@ TEST(FileManagerReplies, TheFolderOpensOnlyWhenTheFileManagerFails)
         host.showInFileManager(c.path);
 
         ASSERT_TRUE(waitFor([&] { return !fileManager->calls().isEmpty(); }));
-        if (c.fileManagerFails)
+        if (c.fileManagerFails) {
             ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
+        }
         settle();
         const QList<QStringList> calls = fileManager->calls();
         ASSERT_EQ(calls.size(), 1);
