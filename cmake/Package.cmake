@@ -21,10 +21,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/sonivex/")
-# Qt draws nothing without a platform plugin; the X11 one is in qt6-qpa-plugins, the Wayland one
-# in qt6-wayland (XWayland serves otherwise).
+# Qt draws nothing without a platform plugin; the X11 one is in qt6-qpa-plugins. Recommended:
+# the Wayland plugin (XWayland serves otherwise), Qt's own translations for its standard buttons
+# and file dialogs (English otherwise), and xdg-open, through which files, folders and web
+# pages are opened.
 set(SONIVEX_DEBIAN_EXTRA_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n, xdg-utils")
 
 # dpkg-shlibdeps runs when the package is made, once the programs are built.
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/SonivexPackageConfig.cmake CONTENT "
