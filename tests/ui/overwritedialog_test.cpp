@@ -85,9 +85,12 @@ TEST(OverwriteDialog, LeftAloneTheCountdownShowsInTheKeepButtonAndAnswersKeep)
 TEST(OverwriteDialog, MouseMovementStopsTheCountdownForGood)
 {
     for (const char *over : {"window", "label", "button"}) {
-        OverwriteDialog dialog(sampleRequest(), nullptr, 10, 2);
+        // Half a second of countdown leaves room for a busy machine between the window's
+        // showing and the mouse movement.
+        OverwriteDialog dialog(sampleRequest(), nullptr, 20, 25);
         uitest::onNextModal([&](QWidget *) {
-            QTest::qWait(15); // let the countdown show a number first
+            // Let the countdown show a number first.
+            QTRY_VERIFY_WITH_TIMEOUT(dialog.keepButton()->text() != QStringLiteral("Keep"), 2000);
             QWidget *target = &dialog;
             if (QByteArray(over) == "label")
                 target = dialog.nameLabel();
@@ -96,7 +99,7 @@ TEST(OverwriteDialog, MouseMovementStopsTheCountdownForGood)
             moveMouseOver(target);
             EXPECT_FALSE(dialog.countdownRunning()) << over;
             EXPECT_EQ(dialog.keepButton()->text(), QStringLiteral("Keep")) << over;
-            QTest::qWait(100); // far past the countdown's end
+            QTest::qWait(700); // past the countdown's end
             EXPECT_TRUE(dialog.isVisible()) << over;
             EXPECT_EQ(dialog.keepButton()->text(), QStringLiteral("Keep")) << over;
             dialog.replaceButton()->click();
