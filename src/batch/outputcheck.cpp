@@ -31,7 +31,11 @@ bool IsWholeFrameChain(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxCheckedBytes)
         return false;
-    const QByteArray bytes = file.readAll();
+    return IsWholeFrameChain(file.readAll());
+}
+
+bool IsWholeFrameChain(const QByteArray &bytes)
+{
     const qint64 start = leadingTagLength(bytes);
     qint64 end = bytes.size();
     if (end - Id3v1Size >= 0 && bytes.mid(end - Id3v1Size, 3) == "TAG")

@@ -89,7 +89,9 @@ bool replaceFileContents(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    // A small file stays in the write buffer until the end; a full disk shows only when it goes
+    // out, and commit() would rename the empty temporary file over the old one regardless.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -127,6 +127,30 @@ TEST_F(BatchFaults, FoldersThatCannotTakeTheOutput)
     expectNoLeftoversAfterNextRun();
 }
 
+// The encoder reports success when the disk fills up as its last buffer goes out: its output is
+// cut short by less than a page. Such an output must never take the source's place.
+TEST_F(BatchFaults, OutputCutShortByAFullDiskNeverReplacesTheSource)
+{
+    // The size of the whole output, from an undisturbed run.
+    const QString probe = song(0, "probe/one.mp3");
+    ASSERT_EQ(batch({"--output=" + path("probed"), probe}).exitCode, 0);
+    const qint64 outputSize = QFileInfo(path("probed/one.mp3")).size();
+    ASSERT_GT(outputSize, 8192);
+    const auto pages = [](qint64 bytes) { return (bytes + 4095) / 4096; };
+
+    // Room for the source and for the output but its last page.
+    const qint64 sourceSize = QFileInfo(probe).size();
+    const qint64 size = 4096 * (pages(sourceSize) + pages(outputSize) - 1);
+    Mount tight(path("tight"), "tmpfs", QByteArray("size=" + QByteArray::number(size)).constData(), 0);
+    if (!tight.mounted)
+        GTEST_SKIP() << "mounting a small file system needs the right to mount";
+    const QString source = song(0, "tight/one.mp3");
+    const CliRun run = batch({"--replace", "--yes", source});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+    EXPECT_EQ(sourceState(source, 0), SourceState::Intact);
+    EXPECT_EQ(QDir(path("tight")).entryList(QDir::Files), QStringList({"one.mp3"}));
+}
+
 TEST_F(BatchFaults, FilesThatVanishDuringTheBatch)
 {
     const QStringList sources = twoSongs("music");
