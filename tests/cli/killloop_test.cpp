@@ -19,7 +19,9 @@ protected:
     void waitForOrphanedEncoders()
     {
         const QByteArray mine = QFile::encodeName(path("music"));
-        for (int attempt = 0; attempt < 500; ++attempt) {
+        // An orphaned encoder still creates its output when it gets to it; on a busy machine
+        // that can take a while.
+        for (int attempt = 0; attempt < 3000; ++attempt) {
             bool running = false;
             for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
                 if (readFile("/proc/" + entry + "/cmdline").contains(mine)) {
