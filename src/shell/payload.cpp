@@ -2,6 +2,7 @@
 
 #include "platform/fileinfo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -41,9 +42,22 @@ bool writeAll(int fd, const unsigned char *data, qint64 size)
     return true;
 }
 
+// Removes what an unpacking that was killed left beside `target`: regular files named as the
+// temporary names below are (target + "." + six characters).
+void removeStaleTemporaries(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString prefix = info.fileName() + QLatin1Char('.');
+    const QStringList names = QDir(info.absolutePath()).entryList({prefix + QStringLiteral("??????")},
+                                                                  QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString &name : names)
+        QFile::remove(info.absolutePath() + QLatin1Char('/') + name);
+}
+
 // Writes `size` bytes to a temporary file beside `target` and renames it over the target.
 bool replaceFile(const QString &target, const unsigned char *data, qint64 size)
 {
+    removeStaleTemporaries(target);
     QByteArray temp = QFile::encodeName(target) + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
