@@ -11,15 +11,21 @@ namespace uitest {
 // answer or inspect windows that block in exec(). The action must close the window.
 inline void onNextModal(std::function<void(QWidget *)> action)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, poll]() {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            action(modal);
-            return;
+    // Each look hands a copy of itself to the next timer, so nothing refers to itself and
+    // nothing stays behind once the action has run.
+    struct Poll
+    {
+        std::function<void(QWidget *)> action;
+        void operator()() const
+        {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                action(modal);
+                return;
+            }
+            QTimer::singleShot(10, *this);
         }
-        QTimer::singleShot(10, *poll);
     };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, Poll{std::move(action)});
 }
 
 } // namespace uitest
