@@ -1,4 +1,4 @@
-#include "privatebus.h"
+#include "support/privatebus.h"
 #include "ui/filemanager.h"
 
 #include <QDBusConnectionInterface>
@@ -27,7 +27,7 @@ public slots:
 
 struct FileManagerBus : ::testing::Test
 {
-    PrivateBus bus;
+    testsupport::PrivateBus bus;
     QStringList openedFolders;
     QObject context;
 
@@ -39,15 +39,15 @@ struct FileManagerBus : ::testing::Test
 
 TEST_F(FileManagerBus, FileManagerIsAskedToSelectTheFile)
 {
-    ASSERT_TRUE(bus.running());
-    QDBusConnection service = bus.connect(QStringLiteral("file-manager"));
+    ASSERT_FALSE(bus.address().isEmpty());
+    QDBusConnection service = bus.connect();
     FileManagerStandIn standIn;
     ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &standIn,
                                        QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
 
     // Blanks and "#" must reach the file manager encoded, or it looks for another file.
-    ShowInFileManager(QStringLiteral("/music/Some Band/01 #1 Hit.mp3"), bus.connect(QStringLiteral("program")),
+    ShowInFileManager(QStringLiteral("/music/Some Band/01 #1 Hit.mp3"), bus.connect(),
                       &context, recordFolder());
     QTRY_COMPARE_WITH_TIMEOUT(standIn.shown.size(), 1, 5000);
     EXPECT_EQ(standIn.shown.first(), QStringList{QStringLiteral("file:///music/Some%20Band/01%20%231%20Hit.mp3")});
@@ -58,8 +58,8 @@ TEST_F(FileManagerBus, FileManagerIsAskedToSelectTheFile)
 
 TEST_F(FileManagerBus, FolderOpensWhenNoFileManagerAnswers)
 {
-    ASSERT_TRUE(bus.running());
-    ShowInFileManager(QStringLiteral("/music/Some Band/song.mp3"), bus.connect(QStringLiteral("program")),
+    ASSERT_FALSE(bus.address().isEmpty());
+    ShowInFileManager(QStringLiteral("/music/Some Band/song.mp3"), bus.connect(),
                       &context, recordFolder());
     QTRY_COMPARE_WITH_TIMEOUT(openedFolders.size(), 1, 5000);
     EXPECT_EQ(openedFolders.first(), QStringLiteral("/music/Some Band/"));
