@@ -3,6 +3,7 @@
 #include "batch/batchstatusline.h"
 #include "batch/batchworker.h"
 #include "batch/childprocess.h"
+#include "batch/outputjournal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +69,9 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
         work.runDuration = BatchClockMs() - runStart;
         return;
     }
+
+    if (journal)
+        journal->encoderStarted(child->processId);
 
     StatusLineParser parser;
     qint64 parseTick = BatchClockMs() + ParseSpacingMs;

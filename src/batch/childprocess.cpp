@@ -3,12 +3,13 @@
 #include <QFile>
 
 #include <algorithm>
-#include <thread>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,13 +87,6 @@ bool reap(ChildProcess &child, bool block)
     return false;
 }
 
-void applyNice(pid_t pid, int niceValue)
-{
-    niceValue = std::clamp(niceValue, -20, 19);
-    if (::setpriority(PRIO_PROCESS, id_t(pid), niceValue) != 0 && niceValue < 0)
-        ::setpriority(PRIO_PROCESS, id_t(pid), 0);
-}
-
 } // namespace
 
 ChildProcess::~ChildProcess()
@@ -133,6 +127,8 @@ std::unique_ptr<ChildProcess> StartChildProcess(const QString &program, const QB
         code = ChildStderrPipeFailed;
         systemError = errno;
     } else {
+        // Everything the child needs is made before the fork: between fork and exec only plain
+        // system calls may run, as another thread may hold a lock the child would wait on forever.
         const QByteArray path = QFile::encodeName(program);
         std::vector<char *> argv;
         argv.reserve(size_t(arguments.size()) + 2);
@@ -140,68 +136,75 @@ std::unique_ptr<ChildProcess> StartChildProcess(const QString &program, const QB
         for (const QByteArray &argument : arguments)
             argv.push_back(const_cast<char *>(argument.constData()));
         argv.push_back(nullptr);
+        const int errTarget = (flags & ChildMergeStderr) ? stdoutWrite : stderrWrite;
+        const bool setNice = niceValue.has_value();
+        const int nice = setNice ? std::clamp(*niceValue, -20, 19) : 0;
+        const pid_t parent = ::getpid();
 
-        posix_spawn_file_actions_t actions;
-        posix_spawnattr_t attributes;
-        int rc = posix_spawn_file_actions_init(&actions);
-        if (rc == 0) {
-            rc = posix_spawnattr_init(&attributes);
-            if (rc != 0)
-                posix_spawn_file_actions_destroy(&actions);
-        }
-        if (rc == 0) {
-            // dup2 clears close-on-exec on the copies; closefrom drops anything another
-            // thread opened without close-on-exec, so the child gets 0, 1 and 2 only.
-            const int errTarget = (flags & ChildMergeStderr) ? stdoutWrite : stderrWrite;
-            if (rc == 0)
-                rc = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-            if (rc == 0)
-                rc = posix_spawn_file_actions_adddup2(&actions, stdoutWrite, 1);
-            if (rc == 0)
-                rc = posix_spawn_file_actions_adddup2(&actions, errTarget, 2);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-            if (rc == 0)
-                rc = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
-            // Default signal handling in the child, whatever the parent ignores.
-            sigset_t defaults;
-            sigemptyset(&defaults);
-            sigaddset(&defaults, SIGPIPE);
-            sigaddset(&defaults, SIGINT);
-            sigaddset(&defaults, SIGTERM);
-            sigaddset(&defaults, SIGCHLD);
-            sigset_t none;
-            sigemptyset(&none);
-            if (rc == 0)
-                rc = posix_spawnattr_setsigdefault(&attributes, &defaults);
-            if (rc == 0)
-                rc = posix_spawnattr_setsigmask(&attributes, &none);
-            if (rc == 0)
-                rc = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-            pid_t pid = 0;
-            if (rc == 0) {
-                auto spawn = [&] { rc = posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ); };
-                if (niceValue && std::clamp(*niceValue, -20, 19) > ::getpriority(PRIO_PROCESS, 0)) {
-                    // A nice value belongs to a thread and passes to what it starts: a
-                    // short-lived thread that lowers its own priority starts the child with the
-                    // chosen priority from its first instruction on.
-                    std::thread starter([&] {
-                        ::setpriority(PRIO_PROCESS, id_t(::gettid()), std::clamp(*niceValue, -20, 19));
-                        spawn();
-                    });
-                    starter.join();
+        int report[2] = {-1, -1}; // the child writes its errno here when exec fails
+        if (::pipe2(report, O_CLOEXEC) != 0) {
+            code = ChildCreationFailed;
+            systemError = errno;
+        } else {
+            // No signal handler of ours may run in the child before exec replaces it.
+            sigset_t all, previous;
+            sigfillset(&all);
+            ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                // The child dies with the program: a killed program leaves no encoder writing on
+                // beside the music. The signal comes when the thread that forked ends, so callers
+                // start children from a thread that outlives them.
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (::getppid() != parent)
+                    ::_exit(127);
+                for (const int signalNumber : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGQUIT})
+                    ::signal(signalNumber, SIG_DFL);
+                if (setNice && ::setpriority(PRIO_PROCESS, 0, nice) != 0 && nice < 0)
+                    ::setpriority(PRIO_PROCESS, 0, 0);
+                int failed = 0;
+                const int nullFd = ::open("/dev/null", O_RDONLY);
+                if (nullFd < 0 || ::dup2(nullFd, 0) < 0 || ::dup2(stdoutWrite, 1) < 0 || ::dup2(errTarget, 2) < 0)
+                    failed = errno;
+                if (!failed) {
+                    // Only 0, 1, 2 and the report pipe (closed by exec) stay open.
+                    const unsigned keep = unsigned(report[1]);
+                    if (keep > 3)
+                        ::syscall(SYS_close_range, 3u, keep - 1, 0u);
+                    ::syscall(SYS_close_range, keep + 1, ~0u, 0u);
+                    sigset_t none;
+                    sigemptyset(&none);
+                    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+                    ::execve(path.constData(), argv.data(), environ);
+                    failed = errno;
+                }
+                while (::write(report[1], &failed, sizeof failed) < 0 && errno == EINTR) {
+                }
+                ::_exit(127);
+            }
+            const int forkError = errno;
+            ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+            ::close(report[1]);
+            if (pid < 0) {
+                code = ChildCreationFailed;
+                systemError = forkError;
+            } else {
+                int childError = 0;
+                ssize_t got;
+                do {
+                    got = ::read(report[0], &childError, sizeof childError);
+                } while (got < 0 && errno == EINTR);
+                if (got == ssize_t(sizeof childError)) {
+                    int status = 0;
+                    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                    }
+                    code = ChildCreationFailed;
+                    systemError = childError != 0 ? childError : ENOEXEC;
                 } else {
-                    spawn();
+                    child->processId = pid;
                 }
             }
-            posix_spawnattr_destroy(&attributes);
-            posix_spawn_file_actions_destroy(&actions);
-            if (rc == 0)
-                child->processId = pid;
-        }
-        if (rc != 0) {
-            code = ChildCreationFailed;
-            systemError = rc;
+            ::close(report[0]);
         }
     }
 
@@ -216,8 +219,6 @@ std::unique_ptr<ChildProcess> StartChildProcess(const QString &program, const QB
         errno = systemError;
         return nullptr;
     }
-    if (niceValue)
-        applyNice(child->processId, *niceValue);
     return child;
 }
 

@@ -2,7 +2,9 @@
 
 // A console program started with its output streams in pipes: the encoder runs this way once per
 // file while the batch worker reads its status lines. Arguments travel as a list straight into
-// the program's argv, never through a shell, so a file name may hold any byte.
+// the program's argv, never through a shell, so a file name may hold any byte. A child dies with
+// the program (it gets SIGKILL when the thread that started it ends, however the program ends), so
+// start it from the thread that waits for it.
 
 #include <QByteArrayList>
 #include <QString>

@@ -11,7 +11,10 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +23,8 @@ namespace {
 
 const char JournalSuffix[] = ".journal";
 
-// Records are lines "R <device> <inode> <hex path>" and "K <hex path>". The path goes as the
+// Records are lines "R <device> <inode> <hex path>", "K <hex path>" and "P <pid> <start time>" for a
+// started encoder. The path goes as the
 // hexadecimal of its bytes, so no name (newlines, bytes that are not UTF-8) can break a line.
 QByteArray identity(const struct stat &st)
 {
@@ -64,7 +68,44 @@ struct Records
 {
     QList<QPair<QByteArray, QByteArray>> reserved; // identity, path
     QSet<QByteArray> kept;
+    QList<QPair<pid_t, QByteArray>> encoders; // process id, its start time
 };
+
+// The start time of a process in clock ticks since boot (field 22 of /proc/PID/stat): with the
+// process id it names one process, whatever ids the system hands out later. Empty when the
+// process is gone.
+QByteArray processStartTime(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.read(4096);
+    // The command name in parentheses may hold blanks and parentheses; the fields follow the last ')'.
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // fields[0] is field 3 (the state), so field 22 is fields[19].
+    return fields.size() > 19 ? fields[19] : QByteArray();
+}
+
+// Ends the recorded encoder when it is still the process recorded, and waits (up to ten seconds)
+// until it is gone: a process killed in the middle of a write finishes that write first.
+void endEncoder(pid_t pid, const QByteArray &startTime)
+{
+    if (pid <= 0 || startTime.isEmpty())
+        return;
+    const int pidFd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidFd < 0)
+        return;
+    // Checked after the pidfd is held: the id can no longer pass to another process.
+    if (processStartTime(pid) == startTime && ::syscall(SYS_pidfd_send_signal, pidFd, SIGKILL, nullptr, 0) == 0) {
+        pollfd entry{pidFd, POLLIN, 0};
+        while (::poll(&entry, 1, 10000) < 0 && errno == EINTR) {
+        }
+    }
+    ::close(pidFd);
+}
 
 Records parse(const QByteArray &bytes)
 {
@@ -75,6 +116,8 @@ Records parse(const QByteArray &bytes)
             records.reserved.append({fields[1] + ' ' + fields[2], QByteArray::fromHex(fields[3])});
         else if (fields.size() == 2 && fields[0] == "K")
             records.kept.insert(QByteArray::fromHex(fields[1]));
+        else if (fields.size() == 3 && fields[0] == "P")
+            records.encoders.append({pid_t(fields[1].toInt()), fields[2]});
     }
     return records;
 }
@@ -148,6 +191,13 @@ void OutputJournal::reserved(const QString &path)
     append("R " + identity(st) + ' ' + name.toHex());
 }
 
+void OutputJournal::encoderStarted(pid_t pid)
+{
+    const QByteArray startTime = processStartTime(pid);
+    if (!startTime.isEmpty())
+        append("P " + QByteArray::number(qint64(pid)) + ' ' + startTime);
+}
+
 void OutputJournal::kept(const QString &path)
 {
     append("K " + QFile::encodeName(path).toHex());
@@ -191,7 +241,10 @@ int RemoveAbandonedOutputs(const QString &folder)
     }
     int removed = 0;
     for (const auto &[name, fd] : ended) {
-        removed += removeRecorded(parse(readAll(fd)), inUse);
+        const Records records = parse(readAll(fd));
+        for (const auto &[pid, startTime] : records.encoders)
+            endEncoder(pid, startTime);
+        removed += removeRecorded(records, inUse);
         ::unlinkat(dirFd, name.constData(), 0);
         ::close(fd);
     }

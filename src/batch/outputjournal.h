@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 // A batch reserves its encoder outputs beside their targets (see batchplacement.h), so a batch
 // that is killed leaves them there. The journal records each reserved output with its device and
 // inode in a file of the batch's own, locked while the batch runs; the next batch removes what
@@ -22,6 +24,9 @@ public:
     void reserved(const QString &path);
     // Records that the output at `path` is kept on purpose (it could not be placed).
     void kept(const QString &path);
+    // Records a running encoder, so that the clean-up after a killed batch can end it before it
+    // removes the output that encoder may still be writing.
+    void encoderStarted(pid_t pid);
 
 private:
     void append(const QByteArray &line);
@@ -32,6 +37,8 @@ private:
 
 // Removes the outputs recorded by journals in `folder` whose batches have ended without an
 // orderly end: a recorded path is removed only when it is still the very file recorded (same
-// device and inode) and was not kept on purpose. Journals of running batches stay untouched.
+// device and inode) and was not kept on purpose. An encoder such a journal records that still runs
+// (the very process: same start time) is ended first, and waited for, so that it cannot create or
+// fill its output after the clean-up. Journals of running batches stay untouched.
 // Returns the number of files removed.
 int RemoveAbandonedOutputs(const QString &folder);

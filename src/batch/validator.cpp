@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 void RepairWithValidator(const QString &validatorPath, const QString &filePath)
 {
     QProcess validator;
@@ -16,6 +19,8 @@ void RepairWithValidator(const QString &validatorPath, const QString &filePath)
     validator.setStandardInputFile(QProcess::nullDevice());
     if (QCoreApplication::instance())
         validator.setWorkingDirectory(QCoreApplication::applicationDirPath());
+    // Like the encoder, the validator dies with the program instead of working on unseen.
+    validator.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     validator.start(QIODevice::ReadOnly);
     if (!validator.waitForStarted(-1))
         return;

@@ -12,7 +12,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -297,4 +300,33 @@ TEST(ChildProcess, NiceValueIsAppliedToTheChild)
         EXPECT_TRUE(c.accepted.contains(shown)) << shown.constData();
         CloseChildProcess(std::move(child));
     }
+}
+
+TEST(ChildProcess, AChildDiesWithAProgramThatIsKilled)
+{
+    int pidPipe[2];
+    ASSERT_EQ(::pipe(pidPipe), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        auto child = StartChildProcess(probe(), QStringList{"sleep", "60000"}, 0);
+        const pid_t pid = child ? child->processId : 0;
+        (void)!::write(pidPipe[1], &pid, sizeof pid);
+        for (;;)
+            ::pause();
+    }
+    ::close(pidPipe[1]);
+    pid_t child = 0;
+    ASSERT_EQ(::read(pidPipe[0], &child, sizeof child), ssize_t(sizeof child));
+    ::close(pidPipe[0]);
+    ASSERT_GT(child, 0);
+    // Held before the kill, so the id cannot pass to another process meanwhile.
+    const int pidFd = int(::syscall(SYS_pidfd_open, child, 0));
+    ASSERT_GE(pidFd, 0);
+    ::kill(program, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    pollfd entry{pidFd, POLLIN, 0};
+    EXPECT_EQ(::poll(&entry, 1, 30000), 1) << "the child runs on after its program was killed";
+    ::close(pidFd);
 }

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -112,6 +114,40 @@ TEST_F(Journal, ARunningBatchKeepsItsOutputsAndAnOrderlyEndLeavesNoJournal)
     EXPECT_FALSE(QFileInfo::exists(journals()));
     EXPECT_EQ(RemoveAbandonedOutputs(journals()), 0);
     EXPECT_TRUE(QFile::exists(output));
+}
+
+TEST_F(Journal, AnEncoderThatOutlivedItsBatchIsEndedBeforeItsOutputIsRemoved)
+{
+    // An encoder of a killed batch that still writes: it appends to its output, creating it anew
+    // whenever it is gone, as an encoder that gets to opening its output late would.
+    const QString output = path("music/late.mp3.out");
+    ASSERT_TRUE(writeFile(output, "started"));
+    auto writer = [&](QProcess &process, const QString &file) {
+        process.start("/bin/sh", {"-c", "while :; do echo frame >> \"$1\"; sleep 0.01; done", "sh", file});
+        return process.waitForStarted(10000);
+    };
+    QProcess encoder;
+    ASSERT_TRUE(writer(encoder, output));
+    // Another process of the same id but not the one recorded (the system reused the id): the
+    // record names a start time it does not have, so it is left alone.
+    const QString other = path("music/other.out");
+    QProcess unrelated;
+    ASSERT_TRUE(writer(unrelated, other));
+    inKilledBatch([&](OutputJournal &journal) {
+        journal.reserved(output);
+        journal.encoderStarted(pid_t(encoder.processId()));
+    });
+    ASSERT_TRUE(writeFile(journals() + "reused.journal", "P " + QByteArray::number(unrelated.processId()) + " 1\n"));
+
+    EXPECT_EQ(RemoveAbandonedOutputs(journals()), 1);
+    ASSERT_TRUE(encoder.waitForFinished(10000));
+    EXPECT_EQ(encoder.exitStatus(), QProcess::CrashExit);
+    EXPECT_FALSE(QFile::exists(output));
+    QThread::msleep(50); // a writer left running would have made it again by now
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_EQ(unrelated.state(), QProcess::Running);
+    unrelated.kill();
+    unrelated.waitForFinished(10000);
 }
 
 TEST_F(Journal, NoFolderMeansNoJournal)

@@ -12,28 +12,10 @@
 
 namespace {
 
+// The next command runs at once after each kill, without waiting for the killed command's
+// encoder: an encoder never writes on after its program is gone.
 class KillLoop : public BatchCommand
 {
-protected:
-    // Waits until no encoder started for this test's files runs any more.
-    void waitForOrphanedEncoders()
-    {
-        const QByteArray mine = QFile::encodeName(path("music"));
-        // An orphaned encoder still creates its output when it gets to it; on a busy machine
-        // that can take a while.
-        for (int attempt = 0; attempt < 3000; ++attempt) {
-            bool running = false;
-            for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
-                if (readFile("/proc/" + entry + "/cmdline").contains(mine)) {
-                    running = true;
-                    break;
-                }
-            }
-            if (!running)
-                return;
-            QThread::msleep(10);
-        }
-    }
 };
 
 TEST_F(KillLoop, KilledAtRandomMomentsLosesNothing)
@@ -68,7 +50,6 @@ TEST_F(KillLoop, KilledAtRandomMomentsLosesNothing)
             ++killedRunning;
         ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
         process.waitForFinished(10000);
-        waitForOrphanedEncoders();
 
         for (int n = 0; n < names.size(); ++n) {
             switch (sourceState(sources[n], n)) {
