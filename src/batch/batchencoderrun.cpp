@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +75,11 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
     if (journal)
         journal->encoderStarted(child->processId);
 
+    // The loop wakes when the encoder writes or ends, and at least every PacingMs to see the
+    // user's requests.
+    const int endFd = int(::syscall(SYS_pidfd_open, child->processId, 0));
+    bool pipeOpen = true;
+
     StatusLineParser parser;
     qint64 parseTick = BatchClockMs() + ParseSpacingMs;
     state.fileProgress = 0.0f;
@@ -100,8 +107,15 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
             QFile::remove(work.encoderOutput);
             break;
         }
-        BatchSleepMs(PacingMs);
+        pollfd waitFor[2] = {{pipeOpen ? child->stderrRead : -1, POLLIN, 0}, {endFd, POLLIN, 0}};
+        if (::poll(waitFor, 2, PacingMs) > 0 && (waitFor[0].revents & POLLIN) == 0
+            && (waitFor[0].revents & (POLLHUP | POLLERR)) != 0)
+            pipeOpen = false;
+        if (endFd < 0 && !pipeOpen)
+            BatchSleepMs(PacingMs);
     }
+    if (endFd >= 0)
+        ::close(endFd);
     work.exitCode = ChildExitCode(*child);
     CloseChildProcess(std::move(child));
     work.runDuration = BatchClockMs() - runStart;

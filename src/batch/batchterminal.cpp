@@ -6,6 +6,7 @@
 #include "batch/batchsummary.h"
 #include "joblist/joblist.h"
 
+#include <chrono>
 #include <unistd.h>
 
 namespace {
@@ -53,7 +54,11 @@ void TerminalFrontEnd::openProgress(BatchState &batchState)
 
 void TerminalFrontEnd::closeProgress()
 {
-    reporting = false;
+    {
+        std::lock_guard lock(reportingMutex);
+        reporting = false;
+    }
+    reportingEnded.notify_all();
     if (reporter.joinable())
         reporter.join();
 }
@@ -84,7 +89,8 @@ void TerminalFrontEnd::report(BatchState &batchState)
                                                   .arg(batchState.overallProgress.load(), 5, 'f', 1));
             lineOpen = true;
         }
-        BatchSleepMs(ReporterTickMs);
+        std::unique_lock lock(reportingMutex);
+        reportingEnded.wait_for(lock, std::chrono::milliseconds(ReporterTickMs), [this] { return !reporting.load(); });
     }
     if (lineOpen)
         WriteTerminalText(progressStream, QStringLiteral("\n"));

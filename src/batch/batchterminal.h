@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -45,6 +46,9 @@ private:
     BatchState *state = nullptr;
     std::thread reporter;
     std::atomic<bool> reporting{false};
+    // Wakes the reporter at once when the batch ends, so the command does not wait out a tick.
+    std::mutex reportingMutex;
+    std::condition_variable reportingEnded;
     std::atomic<bool> allDone{false};
 };
 

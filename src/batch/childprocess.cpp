@@ -158,6 +158,9 @@ std::unique_ptr<ChildProcess> StartChildProcess(const QString &program, const QB
                 ::prctl(PR_SET_PDEATHSIG, SIGKILL);
                 if (::getppid() != parent)
                     ::_exit(127);
+                // A group of its own: Ctrl+C in a terminal reaches the program, which ends the
+                // child in order, instead of killing the child behind the program's back.
+                ::setpgid(0, 0);
                 for (const int signalNumber : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGQUIT})
                     ::signal(signalNumber, SIG_DFL);
                 if (setNice && ::setpriority(PRIO_PROCESS, 0, nice) != 0 && nice < 0)

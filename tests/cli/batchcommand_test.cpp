@@ -190,18 +190,28 @@ TEST_F(BatchCommand, KilledEncoderOrProgramNeverLeavesAHalfSource)
 
 TEST_F(BatchCommand, InterruptEndsTheBatchInOrder)
 {
-    const QString one = song(0, "music/one.mp3");
-    const QString two = song(1, "music/two.mp3");
-    QProcess process;
-    start(process, {"--replace", "--yes", one, two});
-    ASSERT_GT(encoderOf(process.processId()), 0);
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 1);
-    expectIntactOrComplete(one, 0);
-    expectIntactOrComplete(two, 1);
-    EXPECT_EQ(leftovers("music"), QStringList());
+    // Ctrl+C in a terminal reaches every process of the foreground group, not only the command.
+    for (const bool wholeGroup : {false, true}) {
+        SCOPED_TRACE(wholeGroup ? "Ctrl+C to the terminal's group" : "signal to the command");
+        const QString one = song(0, "music/one.mp3");
+        const QString two = song(1, "music/two.mp3");
+        QProcess process;
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        start(process, {"--replace", "--yes", one, two});
+        ASSERT_GT(encoderOf(process.processId()), 0);
+        const pid_t command = static_cast<pid_t>(process.processId());
+        ::kill(wholeGroup ? -command : command, SIGINT);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_FALSE(out.contains("one.mp3")) << out.toStdString();
+        expectIntactOrComplete(one, 0);
+        expectIntactOrComplete(two, 1);
+        EXPECT_EQ(leftovers("music"), QStringList());
+        QFile::remove(one);
+        QFile::remove(two);
+    }
 }
 
 } // namespace
