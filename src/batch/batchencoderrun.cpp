@@ -3,6 +3,7 @@
 #include "batch/batchstatusline.h"
 #include "batch/batchworker.h"
 #include "batch/childprocess.h"
+#include "platform/systemerror.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,7 +65,7 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
     if (!child) {
         const int code = errno != 0 ? errno : ENOENT;
         work.status = FileStatus::EncoderNotStarted;
-        work.errorText = ErrorCodeText(code);
+        work.errorText = platform::systemErrorText(code);
         work.runDuration = BatchClockMs() - runStart;
         return;
     }
