@@ -1,9 +1,10 @@
 # Debian's hardening flags, as dpkg-buildflags gives them with every hardening feature on:
 # fortified C library calls, the stack protector, format-string checks, and full RELRO with
-# immediate binding. The package build (scripts/package) turns them on; optimisation and debug
-# information stay with the build type (RelWithDebInfo gives Debian's "-g -O2"). The sanitizer
-# and fuzz builds never take them: fortified calls hide faults from AddressSanitizer.
-option(SONIVEX_HARDENING "Build with Debian's hardening flags from dpkg-buildflags" OFF)
+# immediate binding. Every build has them, the developers' and the package's alike, so both run
+# the same code and share the compiler cache; optimisation and debug information stay with the
+# build type (RelWithDebInfo gives Debian's "-g -O2"). The sanitizer and fuzz builds go without:
+# fortified calls hide faults from AddressSanitizer.
+option(SONIVEX_HARDENING "Build with Debian's hardening flags from dpkg-buildflags" ON)
 if(SONIVEX_HARDENING AND NOT SONIVEX_SANITIZE AND NOT SONIVEX_FUZZ)
   find_program(SONIVEX_DPKG_BUILDFLAGS dpkg-buildflags)
   if(NOT SONIVEX_DPKG_BUILDFLAGS)
