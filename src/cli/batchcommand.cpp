@@ -209,10 +209,10 @@ int RunBatchCommand(const QStringList &arguments)
     const ToolsOutcome settled = SettleTools(tools.source, tools.encoder, tools.validator,
                                              qEnvironmentVariable("PATH"), paths);
     if (settled.failed != ToolsOutcome::None) {
-        WriteText(stderr, QStringLiteral("sonivex-cli batch: the %1 couldn't be loaded%2\n")
-                              .arg(settled.failed == ToolsOutcome::Encoder ? QStringLiteral("encoder")
-                                                                           : QStringLiteral("validator"),
-                                   settled.detail.isEmpty() ? QString() : QStringLiteral(" (") + settled.detail + QLatin1Char(')')));
+        const QString which = settled.failed == ToolsOutcome::Encoder ? QStringLiteral("encoder")
+                                                                      : QStringLiteral("validator");
+        const QString reason = settled.detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(settled.detail);
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: the %1 couldn't be loaded%2\n").arg(which, reason));
         return 1;
     }
 

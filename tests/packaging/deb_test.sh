@@ -133,6 +133,12 @@ if [ "$carried" = 1 ]; then
 else
   written=$(find "$home/data" -type f ! -name Language ! -name Presets ! -name Properties)
   [ -z "$written" ] || fail "the batch wrote more than settings into the data folder: $written"
+  # Without lame on PATH the batch ends at once and says why.
+  status=0
+  message=$(PATH=$work/nothing XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/runtime HOME=$home \
+    "$root/usr/bin/sonivex-cli" batch --preset=0 --output="$home/out2" "$home/music/song.mp3" 2>&1) || status=$?
+  [ "$status" = 1 ] && grep -qF "the encoder couldn't be loaded (lame: No such file or directory)" <<<"$message" \
+    || fail "a batch without lame (exit $status): $message"
 fi
 
 # Every library that an ELF file of the package or a carried program needs directly belongs to
