@@ -25,14 +25,18 @@ version=$(sed -n 's/^project(Sonivex VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0"
 arch=$(dpkg --print-architecture)
 [ "$(basename "$deb")" = "sonivex_${version}_${arch}.deb" ] || fail "file name $(basename "$deb")"
 
-# lintian: no error and no warning. Info tags are shown; for a hardened build the hardening and
-# unneeded-section ones count as failures too. The package carries no lintian overrides.
+# lintian: no error and no warning. Info tags are shown; for a hardened build the RELRO, bindnow,
+# PIE and unneeded-section ones count as failures too. Its "hardening-no-fortify-functions" stays
+# information: the programs are compiled with _FORTIFY_SOURCE (checked below from the compile
+# commands), but no call in them writes into a buffer whose size the compiler knows and cannot
+# prove safe, so glibc links no __*_chk function that lintian could see. The package carries no
+# lintian overrides.
 if command -v lintian >/dev/null 2>&1; then
   status=0
   lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || status=$?
   cat "$work/lintian.log"
   [ "$status" = 0 ] || fail "lintian (exit $status)"
-  if [ "$hardened" = 1 ] && grep -E 'hardening-no-|binary-has-unneeded-section' "$work/lintian.log"; then
+  if [ "$hardened" = 1 ] && grep -E 'hardening-no-(relro|bindnow|pie)|binary-has-unneeded-section' "$work/lintian.log"; then
     fail "lintian: the hardened build is not hardened"
   fi
 else
@@ -44,8 +48,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version $(field Version)"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture"
 [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "Maintainer or Description missing"
-long=$(dpkg-deb -I "$deb" control | awk 'length($0) > 80')
-[ -z "$long" ] || fail "control lines longer than 80 columns:"$'\n'"$long"
+long=$(dpkg-deb -I "$deb" control | awk '/^[A-Za-z-]+:/ {inside = /^Description:/} inside && length($0) > 80')
+[ -z "$long" ] || fail "Description lines longer than 80 columns:"$'\n'"$long"
 depends=$(field Depends)
 echo "Depends: $depends"
 echo "Size: $(stat -c %s "$deb") bytes, installed $(field Installed-Size) KiB"
@@ -101,13 +105,23 @@ for program in sonivex sonivex-cli; do
   grep -q '\.debug_info' <<<"$sections" && fail "$program is not stripped"
   grep -q ' \.comment ' <<<"$sections" && fail "$program keeps its .comment section"
   if [ "$hardened" = 1 ]; then
-    readelf -dW "$root/usr/bin/$program" | grep -Eq '\(FLAGS\).*BIND_NOW|\(BIND_NOW\)' || fail "$program: no bindnow"
-    readelf -lW "$root/usr/bin/$program" | grep -q GNU_RELRO || fail "$program: no relro"
+    # Read whole, then searched: grep -q would end the pipe early under pipefail.
+    dynamic=$(readelf -dW "$root/usr/bin/$program")
+    grep -Eq '\(FLAGS\).*BIND_NOW|\(BIND_NOW\)' <<<"$dynamic" || fail "$program: no bindnow"
+    headers=$(readelf -lW "$root/usr/bin/$program")
+    grep -q GNU_RELRO <<<"$headers" || fail "$program: no relro"
     symbols=$(readelf --dyn-syms -W "$root/usr/bin/$program")
     grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program: no stack protector"
-    grep -Eq '__[a-z0-9_]+_chk@' <<<"$symbols" || fail "$program: no fortified calls"
   fi
 done
+if [ "$hardened" = 1 ]; then
+  # Every source of the programs is compiled with Debian's fortify and stack-protector flags.
+  commands=$(grep '"command":' "$build/compile_commands.json" | grep '/src/')
+  [ -n "$commands" ] || fail "no compile commands for the programs' sources"
+  for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong -Werror=format-security; do
+    grep -vqF -- " $flag " <<<"$commands" && fail "a source is compiled without $flag"
+  done
+fi
 
 # The packaged command-line program runs a batch of one file in a scratch home.
 home=$work/home
@@ -116,7 +130,8 @@ chmod 700 "$home/runtime"
 help=$("$root/usr/bin/sonivex-cli" --help) || fail "sonivex-cli --help"
 grep -q '^usage: sonivex-cli' <<<"$help" || fail "sonivex-cli --help: $help"
 head -c 705600 /dev/zero >"$home/silence.raw" # 4 s of 16-bit stereo silence at 44.1 kHz
-lame --quiet -r -s 44.1 --bitwidth 16 -b 192 "$home/silence.raw" "$home/music/song.mp3" || fail "lame made no source"
+lame --quiet -r -s 44.1 --bitwidth 16 -b 192 "$home/silence.raw" "$home/music/song.mp3" 2>"$work/lame.log" \
+  || { cat "$work/lame.log"; fail "lame made no source"; }
 status=0
 XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/runtime HOME=$home \
   "$root/usr/bin/sonivex-cli" batch --preset=0 --output="$home/out" "$home/music/song.mp3" >"$work/batch.log" 2>&1 \

@@ -59,8 +59,9 @@ TEST(SystemProgram, FoundAsTheShellWouldFindItButNeverFromARelativeFolder)
         SCOPED_TRACE(c.name);
         int error = 0;
         EXPECT_EQ(FindSystemProgram(c.program, c.searchPath, &error), c.found);
-        if (c.found.isEmpty())
+        if (c.found.isEmpty()) {
             EXPECT_EQ(error, c.error);
+        }
     }
     QDir::setCurrent(savedCurrent);
     // No PATH at all: the standard folders, where the system's shell lives.
