@@ -6,6 +6,32 @@ set(SONIVEX_APP_ID org.example.Sonivex)
 set(desktop_dir ${CMAKE_SOURCE_DIR}/packaging)
 
 install(TARGETS sonivex sonivex-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package) also drops the compiler's notes, as Debian's dh_strip does.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program sonivex sonivex-cli)
+      set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                              \"\${file}\" RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"objcopy failed on \${file}\")
+      endif()
+    endforeach()
+  endif()")
+
+# The licence and the history, where Debian keeps them for every package: a machine-readable
+# copyright file and the changelog, compressed.
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/sonivex)
+install(FILES ${desktop_dir}/copyright DESTINATION ${doc_dir})
+set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+configure_file(${desktop_dir}/changelog ${CMAKE_BINARY_DIR}/packaging/changelog COPYONLY)
+add_custom_command(OUTPUT ${changelog}
+                   COMMAND gzip -9 -n -k -f ${CMAKE_BINARY_DIR}/packaging/changelog
+                   DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog
+                   COMMENT "Compressing the changelog"
+                   VERBATIM)
+add_custom_target(sonivex_changelog ALL DEPENDS ${changelog})
+install(FILES ${changelog} DESTINATION ${doc_dir})
 
 install(FILES ${desktop_dir}/sonivex.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${desktop_dir}/sonivex-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
@@ -25,7 +51,28 @@ set(metainfo ${CMAKE_BINARY_DIR}/packaging/${SONIVEX_APP_ID}.metainfo.xml)
 configure_file(${desktop_dir}/${SONIVEX_APP_ID}.metainfo.xml.in ${metainfo} @ONLY)
 install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# Manual pages, compressed as Debian keeps them.
+# Manual pages, compressed as Debian keeps them. What they say of the encoder and validator
+# follows SONIVEX_BUNDLE_TOOLS.
+if(SONIVEX_BUNDLE_TOOLS)
+  set(SONIVEX_MAN_TOOLS "The encoder and validator travel inside the program and are written there as
+.I Encoder.exe
+and
+.I Validator.exe
+at every start unless a correct copy is already there.")
+  set(SONIVEX_MAN_PORTABLE "The settings of a portable installation, with
+.I Sonivex_Encoder.exe
+and
+.IR Sonivex_Validator.exe .")
+else()
+  set(SONIVEX_MAN_TOOLS "The encoder and validator are the system's
+.BR lame (1)
+and
+.BR mp3val (1),
+found on
+.BR PATH ;
+no program is written there.")
+  set(SONIVEX_MAN_PORTABLE "The settings of a portable installation.")
+endif()
 set(man_pages)
 foreach(page sonivex sonivex-cli)
   set(source ${CMAKE_BINARY_DIR}/packaging/${page}.1)

@@ -4,6 +4,7 @@
 #include "batch/batchworker.h"
 #include "batch/childprocess.h"
 #include "batch/outputjournal.h"
+#include "platform/systemerror.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,7 +68,7 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
     if (!child) {
         const int code = errno != 0 ? errno : ENOENT;
         work.status = FileStatus::EncoderNotStarted;
-        work.errorText = ErrorCodeText(code);
+        work.errorText = platform::systemErrorText(code);
         work.runDuration = BatchClockMs() - runStart;
         return;
     }

@@ -16,7 +16,7 @@
 #include "settings/presets.h"
 #include "settings/settingsheader.h"
 #include "shell/datafolder.h"
-#include "shell/payload.h"
+#include "shell/tools.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -204,13 +204,15 @@ int RunBatchCommand(const QStringList &arguments)
     const QString dataFolder = hasPortableSettings(programFolder, header)
                                    ? portablePrefix(programFolder, info)
                                    : ChooseDataFolder(platform::applicationDataFolder(), programFolder, info);
-    const DataPaths paths = DataPaths::forDataFolder(dataFolder);
-    if (!EnsurePayload({paths.encoderPath, EncoderPayloadData})) {
-        WriteText(stderr, QStringLiteral("sonivex-cli batch: the encoder couldn't be loaded\n"));
-        return 1;
-    }
-    if (!EnsurePayload({paths.validatorPath, ValidatorPayloadData})) {
-        WriteText(stderr, QStringLiteral("sonivex-cli batch: the validator couldn't be loaded\n"));
+    DataPaths paths = DataPaths::forDataFolder(dataFolder);
+    const BuiltInTools tools = ThisBuildsTools();
+    const ToolsOutcome settled = SettleTools(tools.source, tools.encoder, tools.validator,
+                                             qEnvironmentVariable("PATH"), paths);
+    if (settled.failed != ToolsOutcome::None) {
+        const QString which = settled.failed == ToolsOutcome::Encoder ? QStringLiteral("encoder")
+                                                                      : QStringLiteral("validator");
+        const QString reason = settled.detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(settled.detail);
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: the %1 couldn't be loaded%2\n").arg(which, reason));
         return 1;
     }
 

@@ -13,6 +13,8 @@ struct DataPaths
     QString languageFile;
     QString presetsFile;
     QString propertiesFile;
+    // Where carried programs are written; with the system's programs, SettleTools replaces both
+    // with the paths found on PATH.
     QString encoderPath;
     QString validatorPath;
 

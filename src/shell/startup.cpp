@@ -1,7 +1,6 @@
 #include "shell/startup.h"
 
 #include "settings/settingsheader.h"
-#include "shell/payload.h"
 #include "shell/program.h"
 #include "shell/programname.h"
 #include "shell/startupui.h"
@@ -71,12 +70,13 @@ StartResult StartProgram(Program &program, const StartupEnvironment &env, Startu
         return StartResult::Ended;
     }
 
-    if (!EnsurePayload({program.paths.encoderPath, env.encoder})) {
-        FatalStartError(program, ui, StartupMessages::EncoderFailed);
-        return StartResult::Ended;
-    }
-    if (!EnsurePayload({program.paths.validatorPath, env.validator})) {
-        FatalStartError(program, ui, StartupMessages::ValidatorFailed);
+    const ToolsOutcome tools = SettleTools(env.tools, env.encoder, env.validator, env.searchPath, program.paths);
+    if (tools.failed != ToolsOutcome::None) {
+        QString text = tools.failed == ToolsOutcome::Encoder ? StartupMessages::EncoderFailed
+                                                             : StartupMessages::ValidatorFailed;
+        if (!tools.detail.isEmpty())
+            text += QStringLiteral(" (") + tools.detail + QLatin1Char(')');
+        FatalStartError(program, ui, text);
         return StartResult::Ended;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/payloaddata.h"
+#include "shell/tools.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,8 +38,12 @@ struct StartupEnvironment
     // Unset: nothing to apply.
     std::function<bool(Program &)> applyPresets;
 
+    // Where the encoder and validator come from: the stored programs below (Carried), or the
+    // system's programs found on `searchPath` (System; PATH syntax).
+    ToolSource tools = ToolSource::Carried;
     PayloadData encoder;
     PayloadData validator;
+    QString searchPath;
 };
 
 enum class StartResult {
@@ -62,11 +67,12 @@ void FatalStartError(Program &program, StartupUi &ui, const QString &text,
 
 // Brings the program up to the point where the main window is built: command line, information
 // table, single-instance guard, portable probe, folders, "-Uninstall", language, text table,
-// pictures, both payload programs, presets. Every failure ends through FatalStartError or, for a
+// pictures, the encoder and validator (SettleTools), presets. Every failure ends through FatalStartError or, for a
 // second copy, silently through ShutdownProgram; the result then is Ended.
 StartResult StartProgram(Program &program, const StartupEnvironment &environment, StartupUi &ui);
 
-// The environment of the running program: its folders from the system, the stored payloads, the
+// The environment of the running program: its folders from the system, this build's encoder and
+// validator (ThisBuildsTools) with the PATH to find the system's ones on, the
 // information and text tables stored in the program, the language choice and the presets. The
 // pictures belong to the window layer, which sets loadPictures.
 StartupEnvironment systemStartupEnvironment(const QStringList &arguments);

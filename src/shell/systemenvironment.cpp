@@ -20,7 +20,10 @@ StartupEnvironment systemStartupEnvironment(const QStringList &arguments)
     env.loadTextTable = [](int language, TextTable &table) { return LoadTextTable(language, table) == 1; };
     env.chooseLanguage = ChooseStartLanguage;
     env.applyPresets = ApplyStartPresets;
-    env.encoder = EncoderPayloadData;
-    env.validator = ValidatorPayloadData;
+    const BuiltInTools tools = ThisBuildsTools();
+    env.tools = tools.source;
+    env.encoder = tools.encoder;
+    env.validator = tools.validator;
+    env.searchPath = qEnvironmentVariable("PATH");
     return env;
 }

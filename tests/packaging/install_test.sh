@@ -15,6 +15,8 @@ dest=$root/dest
 expected="usr/bin/sonivex
 usr/bin/sonivex-cli
 usr/share/applications/sonivex.desktop
+usr/share/doc/sonivex/changelog.gz
+usr/share/doc/sonivex/copyright
 usr/share/man/man1/sonivex-cli.1.gz
 usr/share/man/man1/sonivex.1.gz
 usr/share/metainfo/org.example.Sonivex.metainfo.xml
@@ -44,6 +46,8 @@ grep -q '<launchable type="desktop-id">sonivex.desktop</launchable>' "$metainfo"
 version=$(sed -n 's/^project(Sonivex VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 grep -q "<release version=\"$version\" date=\"[0-9]\{4\}-[0-9]\{2\}-[0-9]\{2\}\"" "$metainfo" \
   || fail "metainfo release is not version $version with a date"
+
+grep -q '<project_license>GPL-2.0-or-later</project_license>' "$metainfo" || fail "metainfo licence"
 
 # Icons: the width and height in each PNG header match the folder.
 for size in 16 22 24 32 48 64 128 256; do

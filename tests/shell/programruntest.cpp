@@ -195,6 +195,8 @@ TEST_F(ProgramRunTest, MainWindowKeepsItsLayoutAcrossARun)
 
     // With saving disabled the session's end leaves the file as it is.
     ASSERT_TRUE(QFile::remove(properties));
+    // Rewritten at start, so its return shows that this run is past its own start-up too.
+    ASSERT_TRUE(QFile::remove(validator()));
     auto unsaved = start({QStringLiteral("-DisableSavingProperties"), song});
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(validator()); }));
     QThread::msleep(300);

@@ -202,6 +202,38 @@ TEST_F(StartupTest, ReadOnlyWrongEncoderEndsTheStartAndIsDeleted)
     EXPECT_EQ(readFile(perUser + QStringLiteral("Encoder.exe")), encoder.program);
 }
 
+TEST_F(StartupTest, SystemProgramsAreFoundOnThePathAndNoneIsWritten)
+{
+    const QString bin = root.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(writeFile(bin + QStringLiteral("/lame"), "#!/bin/sh\n"));
+    ASSERT_TRUE(QFile::setPermissions(bin + QStringLiteral("/lame"), QFile::ReadOwner | QFile::ExeOwner));
+
+    // Without the validator the start ends with the system's reason.
+    Program failed;
+    watchEnd(failed);
+    RecordingUi ui;
+    StartupEnvironment env = environment();
+    env.tools = ToolSource::System;
+    env.searchPath = bin;
+    EXPECT_EQ(StartProgram(failed, env, ui), StartResult::Ended);
+    EXPECT_EQ(ui.calls, QStringList{QStringLiteral("fatal|Sonivex Test|Fatal error!\r\n\r\nThe validator couldn't be "
+                                                   "loaded. (mp3val: No such file or directory)")});
+    failed.instanceLock.release();
+
+    ASSERT_TRUE(writeFile(bin + QStringLiteral("/mp3val"), "#!/bin/sh\n"));
+    ASSERT_TRUE(QFile::setPermissions(bin + QStringLiteral("/mp3val"), QFile::ReadOwner | QFile::ExeOwner));
+    Program program;
+    watchEnd(program);
+    RecordingUi ui2;
+    ASSERT_EQ(StartProgram(program, env, ui2), StartResult::Running);
+    EXPECT_TRUE(ui2.calls.isEmpty());
+    EXPECT_EQ(program.paths.encoderPath, bin + QStringLiteral("/lame"));
+    EXPECT_EQ(program.paths.validatorPath, bin + QStringLiteral("/mp3val"));
+    EXPECT_EQ(program.paths.dataFolder, perUser);
+    EXPECT_EQ(QDir(perUser).entryList(QDir::Files), QStringList());
+}
+
 TEST_F(StartupTest, SecondCopyEndsSilentlyAndTouchesNothing)
 {
     ASSERT_TRUE(writeFile(perUser + QStringLiteral("Presets"), "mine"));
