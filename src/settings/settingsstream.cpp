@@ -134,17 +134,13 @@ void SettingsWriter::writeLine(const QString &text)
     m_bytes.append('\n');
 }
 
-bool openSettingsFile(QFile &file, const QString &path, qint64 maxBytes, bool *tooLong)
+bool openSettingsFile(QFile &file, const QString &path, qint64 maxBytes)
 {
-    if (tooLong)
-        *tooLong = false;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes) {
-        if (tooLong && S_ISREG(info.st_mode) && info.st_size > maxBytes)
-            *tooLong = true;
         ::close(fd);
         return false;
     }

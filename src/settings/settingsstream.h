@@ -45,8 +45,8 @@ private:
 
 // Opens a settings file for reading: only a regular file (a pipe or device with the name must not
 // hang the program) whose size is at most `maxBytes`. False when it is missing, not a regular file
-// or too long; `tooLong` tells the last apart.
-bool openSettingsFile(QFile &file, const QString &path, qint64 maxBytes, bool *tooLong = nullptr);
+// or too long.
+bool openSettingsFile(QFile &file, const QString &path, qint64 maxBytes);
 
 // Builds the body of a settings file in memory.
 class SettingsWriter

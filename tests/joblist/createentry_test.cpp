@@ -56,7 +56,8 @@ TEST_F(Adding, AcceptanceRules)
     ASSERT_TRUE(writeFile(root + "noise.mp3", fixture::noise(8000)));
     ASSERT_TRUE(QDir().mkpath(root + "folder.mp3"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(root + "pipe.mp3").constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(root + "song.mp3", root + "link.mp3"));
+    ASSERT_TRUE(writeFile(root + "elsewhere/linked.mp3", fixture::mpegFile(8000)));
+    ASSERT_TRUE(QFile::link(root + "elsewhere/linked.mp3", root + "link.mp3"));
 
     const std::pair<const char *, EntryOutcome> cases[] = {
         {"song.mp3", EntryOutcome::Added},

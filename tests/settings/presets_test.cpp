@@ -184,8 +184,9 @@ TEST(Presets, TruncatedAndHostileFiles)
         EXPECT_EQ(selectPreset(store.presets, 2, current), 0);
         EXPECT_EQ(current, builtIns().presets[0].settings);
         EXPECT_EQ(selectPreset(store.presets, 1, current), 1) << "the whole record before it stays usable";
+        // Cut before its number, the record reads as number 0, which is never saved.
         const PresetStore saved = read(presetsBytes(store, abcHeader()));
-        ASSERT_EQ(saved.presets.size(), 3);
+        ASSERT_EQ(saved.presets.size(), size == secondRecord + 4 ? 2 : 3);
         EXPECT_EQ(selectPreset(saved.presets, 2, current), 0);
     }
     EncoderSettings current;
