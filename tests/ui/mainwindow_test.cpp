@@ -358,7 +358,7 @@ TEST(MainWindowDrops, DropsOnTheListStartAddingUnlessBusy)
     MainWindowFixture f;
     // A line feed in a name stays inside its path: the drop must not become "/music/Album" too.
     dropOn(f.window->listView(), {"/music/a.mp3", "/music/b", "/music/Album\nx.mp3"});
-    EXPECT_EQ(f.host.addingRuns, QList<QStringList>{{"/music/a.mp3", "/music/b", "/music/Album\nx.mp3"}});
+    EXPECT_EQ(f.host.addingRuns, (QList<QStringList>{{"/music/a.mp3", "/music/b", "/music/Album\nx.mp3"}}));
     f.host.busy = true;
     dropOn(f.window->listView(), {"/music/c.mp3"});
     EXPECT_EQ(f.host.addingRuns.size(), 1);
@@ -413,7 +413,7 @@ TEST(MainWindowAdding, CommandLinePathsBecomeFullPaths)
     MainWindowFixture f;
     f.window->addCommandLinePaths({"song.mp3", "/music/a.mp3", "", "sub/..\nb.mp3"}, "/opt/sonivex/");
     EXPECT_EQ(f.host.addingRuns,
-              QList<QStringList>{{"/opt/sonivex/song.mp3", "/music/a.mp3", "/opt/sonivex/sub/..\nb.mp3"}});
+              (QList<QStringList>{{"/opt/sonivex/song.mp3", "/music/a.mp3", "/opt/sonivex/sub/..\nb.mp3"}}));
 }
 
 TEST(MainWindowAdding, AddFilesDialogRemembersTheFolder)
@@ -425,7 +425,7 @@ TEST(MainWindowAdding, AddFilesDialogRemembersTheFolder)
     EXPECT_EQ(f.host.fileDialogStarts, QStringList{"/start/"});
     ASSERT_EQ(f.host.fileDialogFilters.size(), 7);
     EXPECT_TRUE(f.host.fileDialogFilters[2].contains("*.mp3"));
-    EXPECT_EQ(f.host.addingRuns, QList<QStringList>{{"/music/x/a.mp3", "/music/y/Album\nb.mp3"}});
+    EXPECT_EQ(f.host.addingRuns, (QList<QStringList>{{"/music/x/a.mp3", "/music/y/Album\nb.mp3"}}));
     EXPECT_EQ(f.options.addFilesFolder, "/music/x/");
 
     f.host.chosenFiles.clear(); // cancelled
