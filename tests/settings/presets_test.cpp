@@ -203,7 +203,7 @@ TEST(Presets, TruncatedAndHostileFiles)
     // A name longer than any line the program writes: read no further than the limit, the record is
     // out of range and the last one read.
     Record longName = Quiet;
-    longName.name = QString(100000, QLatin1Char('n'));
+    longName.name = QString(10000, QLatin1Char('n')); // the file itself is within the limit
     const PresetStore big = read(header() + QByteArray(1, 0) + recordBytes(longName) + recordBytes(Loud));
     ASSERT_EQ(big.presets.size(), 2);
     EXPECT_EQ(big.presets[1].name.size(), MaxSettingsLineBytes);
