@@ -95,7 +95,7 @@ int main(int argc, char **argv)
     context.options.repairInvalid = false;
     QElapsedTimer timer;
     timer.start();
-    const int added = AddPaths(context, folder);
+    const int added = AddPaths(context, {folder});
     const double ours = seconds(timer);
     std::printf("sonivex AddPaths:  %6.3f s  %9.0f files/s  (%d added)\n", ours, added / ours, added);
     if (added != fileCount)

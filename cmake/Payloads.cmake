@@ -11,7 +11,7 @@ foreach(var SONIVEX_ENCODER_PROGRAM SONIVEX_VALIDATOR_PROGRAM)
 endforeach()
 
 add_executable(sonivex_payloadembed ${CMAKE_CURRENT_LIST_DIR}/../tools/payloadembed.cpp)
-target_link_libraries(sonivex_payloadembed PRIVATE ZLIB::ZLIB)
+target_link_libraries(sonivex_payloadembed PRIVATE ZLIB::ZLIB Qt6::Core)
 
 foreach(payload Encoder Validator)
   string(TOUPPER ${payload} upper)

@@ -1,8 +1,11 @@
 // Build-time tool: stores a program inside Sonivex. Reads a file, compresses it with zlib (RFC 1950)
 // and writes a C++ source that defines one PayloadData constant with the compressed bytes, the
-// expanded size and the CRC-32 of the original file.
+// expanded size and the SHA-256 of the original file.
 //
 //   payloadembed INPUT OUTPUT.cpp SYMBOL
+
+#include <QByteArrayView>
+#include <QCryptographicHash>
 
 #include <zlib.h>
 
@@ -36,7 +39,8 @@ int main(int argc, char **argv)
         return 1;
     }
     packed.resize(packedSize);
-    const unsigned long crc = crc32(crc32(0L, Z_NULL, 0), raw.data(), uInt(raw.size()));
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(raw.data(), qsizetype(raw.size())), QCryptographicHash::Sha256);
 
     const std::string tmp = std::string(argv[2]) + ".tmp";
     std::FILE *out = std::fopen(tmp.c_str(), "wb");
@@ -49,8 +53,11 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < packed.size(); ++i)
         std::fprintf(out, "%u,%s", unsigned(packed[i]), (i % 24 == 23) ? "\n" : "");
     std::fprintf(out, "\n};\n} // namespace\n\n");
-    std::fprintf(out, "const PayloadData %s = {bytes, %lu, %lu, 0x%08lXu};\n", argv[3],
-                 static_cast<unsigned long>(packed.size()), static_cast<unsigned long>(raw.size()), crc);
+    std::fprintf(out, "const PayloadData %s = {bytes, %lu, %lu, {", argv[3],
+                 static_cast<unsigned long>(packed.size()), static_cast<unsigned long>(raw.size()));
+    for (qsizetype i = 0; i < digest.size(); ++i)
+        std::fprintf(out, "%s0x%02X", i == 0 ? "" : ",", unsigned(quint8(digest[i])));
+    std::fprintf(out, "}};\n");
     const bool ok = std::fflush(out) == 0 && !std::ferror(out);
     std::fclose(out);
     if (!ok || std::rename(tmp.c_str(), argv[2]) != 0) {

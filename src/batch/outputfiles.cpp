@@ -94,12 +94,14 @@ QString CommonBaseFolder(const QStringList &paths)
 
 QString RelativeFolder(const QString &folder, const QString &base)
 {
-    if (!base.isEmpty() && folder.startsWith(base))
-        return folder.mid(base.size());
-    QString relative = folder;
-    while (relative.startsWith(u'/'))
-        relative.remove(0, 1);
-    return relative;
+    const QString relative = !base.isEmpty() && folder.startsWith(base) ? folder.mid(base.size()) : folder;
+    // Whatever the texts hold, the result never climbs: "." and ".." pieces and empty ones go.
+    QString result;
+    for (const QStringView piece : QStringView(relative).split(u'/', Qt::SkipEmptyParts)) {
+        if (piece != u"." && piece != u"..")
+            result += piece.toString() + u'/';
+    }
+    return result;
 }
 
 bool CreateFolderChain(const QString &folder)

@@ -25,7 +25,8 @@ QString NamePart(const QString &path);
 QString CommonBaseFolder(const QStringList &paths);
 
 // `folder` relative to `base`: `base` removed from its start. A folder outside `base` keeps its
-// whole structure below the root, so that it still lands inside the output folder.
+// whole structure below the root, so that it still lands inside the output folder; "." and ".."
+// pieces are dropped, so the result never leads above the folder it is joined to.
 QString RelativeFolder(const QString &folder, const QString &base);
 
 // Creates `folder` and every missing folder above it. True when every folder that had to be

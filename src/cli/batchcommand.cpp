@@ -183,6 +183,16 @@ int reportUnreadableNames(const QStringList &paths, bool recurse)
     return count;
 }
 
+// A path on one line of the terminal: control characters become spaces.
+QString printablePath(QString path)
+{
+    for (QChar &c : path) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    }
+    return path;
+}
+
 } // namespace
 
 int RunBatchCommand(const QStringList &arguments)
@@ -259,14 +269,14 @@ int RunBatchCommand(const QStringList &arguments)
     adding.options.repairInvalid = settings.repairInvalid == 1;
     adding.options.tempFolder = tempFolder;
     adding.options.useValidator(paths.validatorPath);
-    QString pending;
     QStringList absolutePaths;
     for (const QString &path : options.paths)
         absolutePaths << QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    for (const QString &path : absolutePaths)
-        pending += path + QLatin1Char('\n');
     const int leftOut = reportUnreadableNames(absolutePaths, adding.options.recurseFolders);
-    AddPaths(adding, pending);
+    AddPaths(adding, absolutePaths);
+    for (const LeftOut &item : adding.leftOut)
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: left out, %1: %2\n")
+                              .arg(LeftOutReasonText(item.reason), printablePath(item.path)));
 
     BatchQueue queue;
     for (const FileEntry &entry : jobs.entries())

@@ -30,7 +30,9 @@ const char *const kHelp =
     "file is listed once. A file named directly that is not accepted gives its path and the\n"
     "reason, such as \"not an MPEG audio stream\"; files of a folder or playlist that are not\n"
     "accepted are skipped silently, and a folder or playlist that adds no file gives its path\n"
-    "and \"nothing added\". Damaged files are not repaired here. Relative paths are taken from\n"
+    "and \"nothing added\". What is left out on purpose gives its path and the reason: a playlist\n"
+    "entry that names a folder (a playlist adds files only) and a link to a folder inside a\n"
+    "folder (not followed). Damaged files are not repaired here. Relative paths are taken from\n"
     "the working folder; tabs and line breaks inside the texts are printed as spaces.\n"
     "\n"
     "Exit status: 0 when every path was accepted, 1 when any was not, 2 for a usage error.\n";
@@ -97,6 +99,8 @@ public:
 
     void pathDone(const PathReport &report) override
     {
+        for (const LeftOut &item : report.leftOut)
+            WriteText(stdout, line({item.path, LeftOutReasonText(item.reason)}));
         if (report.added > 0 || report.listed > 0)
             return;
         const QString reason = refusalReason(report);
@@ -143,15 +147,8 @@ int RunInfoCommand(const QStringList &arguments)
     context.options.recurseFolders = defaults.recurseFolders != 0;
     context.options.repairInvalid = false;
     context.listener = &printer;
-    for (const QString &argument : paths) {
-        // The paths are handed over line by line, so a name holding a line break cannot be.
-        if (argument.contains(QLatin1Char('\n')) || argument.contains(QLatin1Char('\r'))) {
-            WriteText(stdout, line({argument, QStringLiteral("a path with a line break cannot be added")}));
-            printer.anyRefused = true;
-            continue;
-        }
-        AddPaths(context, QDir::cleanPath(QFileInfo(argument).absoluteFilePath()));
-    }
+    for (const QString &argument : paths)
+        AddPaths(context, {QDir::cleanPath(QFileInfo(argument).absoluteFilePath())});
     std::fflush(stdout);
     return printer.anyRefused ? 1 : 0;
 }

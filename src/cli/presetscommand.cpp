@@ -24,7 +24,9 @@ const char *const Help =
     "  number, name, the nice value the encoder runs at, the encoder arguments\n"
     "\n"
     "A preset whose values are out of range is applied as preset 0; its line then shows preset 0's\n"
-    "arguments, marked \"(applies preset 0)\". A missing or unusable file gives the built-in presets.\n"
+    "arguments, marked \"(applies preset 0)\"; so is a record that the end of the file cuts short or\n"
+    "that holds a line longer than 4096 bytes. A missing or unusable file gives the built-in presets,\n"
+    "and so does a file longer than nine records can be (it is not read).\n"
     "\n"
     "Exit status: 0 on success, 1 when the program's tables cannot be loaded, 2 for a usage error.\n";
 

@@ -2,6 +2,7 @@
 
 #include "joblist/fileentry.h"
 
+#include <QList>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -30,9 +31,24 @@ enum class EntryOutcome {
     Missing,        // cannot be examined
     HiddenOrSystem, // a hidden name, or not a regular file
     TooSmall,       // under 4096 bytes
-    AlreadyListed,  // an entry has exactly this path
+    AlreadyListed,  // an entry has this path, or is this file (device and inode) under another
     NotMpeg,        // the stream scan refused it (also after a repair)
 };
+
+// Why something met while adding was left out on purpose; the front ends name it with its reason.
+enum class LeftOutReason {
+    FolderInPlaylist, // a playlist entry names a folder: playlists name files, never whole folders
+    LinkedFolder,     // a symbolic link to a folder inside an added folder is not followed
+};
+
+struct LeftOut
+{
+    QString path;
+    LeftOutReason reason;
+};
+
+// The words for a reason, as the front ends show them.
+QString LeftOutReasonText(LeftOutReason reason);
 
 // What one path handed to AddPaths came to, with everything it brought along.
 struct PathReport
@@ -43,6 +59,7 @@ struct PathReport
     EntryOutcome outcome = EntryOutcome::Missing; // for a file: its own outcome
     int added = 0;  // entries added for this path (a folder's or playlist's files included)
     int listed = 0; // files it named that the list already held
+    QList<LeftOut> leftOut; // what it brought along that was left out on purpose
 };
 
 // Hears of the adding job's results, on the thread that adds.
@@ -65,6 +82,7 @@ struct AddContext
     AddListener *listener = nullptr;
     int added = 0;  // entries added so far in this run
     int listed = 0; // files met that the list already held
+    QList<LeftOut> leftOut; // everything left out on purpose in this run, in order
 
     bool aborted() const { return abortRequest && abortRequest->load(std::memory_order_relaxed); }
 };

@@ -6,6 +6,7 @@
 #include "joblist/playlist.h"
 #include "platform/folders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -22,6 +23,7 @@ struct FolderItem
 {
     QString name;
     bool isFolder = false;
+    bool isLinkedFolder = false; // a symbolic link that leads to a folder
 };
 
 // The folder's entries without "." and "..". Linux lists names in no useful order, so they are
@@ -37,12 +39,17 @@ std::vector<FolderItem> listFolder(const QString &folder)
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
         bool isFolder = entry->d_type == DT_DIR;
+        bool isLink = entry->d_type == DT_LNK;
         if (entry->d_type == DT_UNKNOWN) {
             // Some file systems do not tell the type while listing.
             struct stat info {};
-            isFolder = ::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+            const bool known = ::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+            isFolder = known && S_ISDIR(info.st_mode);
+            isLink = known && S_ISLNK(info.st_mode);
         }
-        items.push_back({QFile::decodeName(name), isFolder});
+        struct stat target {};
+        const bool linkedFolder = isLink && ::fstatat(::dirfd(dir), name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        items.push_back({QFile::decodeName(name), isFolder, linkedFolder});
     }
     ::closedir(dir);
     std::sort(items.begin(), items.end(), [](const FolderItem &a, const FolderItem &b) {
@@ -82,7 +89,9 @@ void AddFolder(AddContext &context, const QString &folder, bool recursive)
     for (const FolderItem &item : listFolder(base)) {
         if (context.aborted())
             return;
-        if (item.isFolder) {
+        if (item.isLinkedFolder) {
+            context.leftOut.append({base + item.name, LeftOutReason::LinkedFolder});
+        } else if (item.isFolder) {
             if (recursive)
                 AddFolder(context, base + item.name, true);
         } else {
@@ -91,7 +100,7 @@ void AddFolder(AddContext &context, const QString &folder, bool recursive)
     }
 }
 
-int AddPaths(AddContext &context, const QString &text)
+int AddPaths(AddContext &context, const QStringList &paths)
 {
     struct Item
     {
@@ -99,26 +108,30 @@ int AddPaths(AddContext &context, const QString &text)
         bool named; // handed in directly, not found in a playlist
     };
     std::deque<Item> queue;
-    for (const QString &path : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        queue.push_back({path, true});
+    for (const QString &path : paths) {
+        if (!path.isEmpty())
+            queue.push_back({path, true});
+    }
 
     const int addedBefore = context.added;
     PathReport report;
     bool reporting = false;
     int reportAdded = 0;
     int reportListed = 0;
+    qsizetype reportLeftOut = 0;
     auto finishReport = [&] {
         if (!reporting)
             return;
         report.added = context.added - reportAdded;
         report.listed = context.listed - reportListed;
+        report.leftOut = context.leftOut.mid(reportLeftOut);
         if (context.listener)
             context.listener->pathDone(report);
         reporting = false;
     };
 
     while (!queue.empty() && !context.aborted()) {
-        const Item item = std::move(queue.front());
+        Item item = std::move(queue.front());
         queue.pop_front();
         if (item.named) {
             finishReport();
@@ -126,11 +139,18 @@ int AddPaths(AddContext &context, const QString &text)
             reporting = true;
             reportAdded = context.added;
             reportListed = context.listed;
+            reportLeftOut = context.leftOut.size();
         }
+        // "x/../../y" in a playlist must not reach outside the folders the list shows, nor place
+        // an output above the output folder when the folder structure is kept.
+        item.path = QDir::cleanPath(item.path);
         const platform::FileFacts facts = platform::queryFile(item.path);
         if (facts.isFolder) {
-            if (item.named)
-                report.kind = PathReport::Kind::Folder;
+            if (!item.named) {
+                context.leftOut.append({item.path, LeftOutReason::FolderInPlaylist});
+                continue;
+            }
+            report.kind = PathReport::Kind::Folder;
             AddFolder(context, item.path, context.options.recurseFolders);
             continue;
         }

@@ -4,15 +4,18 @@
 #include "platform/fileinfo.h"
 
 #include <QString>
+#include <QStringList>
 
-// The body of the adding job. `text` holds paths separated by line feeds; each is added as a
-// folder (its files, and its subfolders' when recurseFolders is on), as an MPEG audio file, or
-// as a playlist whose entries are then handled right after it, in order, by the same rules.
-// Stops early when the abort request is set. Returns the number of entries added.
-int AddPaths(AddContext &context, const QString &text);
+// The body of the adding job. Each path, taken whole and with "." and ".." pieces cleaned out of
+// its text, is added as a folder (its files, and its subfolders' when recurseFolders is on), as
+// an MPEG audio file, or as a playlist whose entries are then handled right after it, in order,
+// as files: an entry that names a folder is left out with its reason. Stops early when the abort
+// request is set. Returns the number of entries added.
+int AddPaths(AddContext &context, const QStringList &paths);
 
 // Adds the files of a folder, and of its subfolders when `recursive`, in name order. Symbolic
-// links to folders are not entered, so a link cannot lead the walk in circles.
+// links to folders are not entered, so a link cannot lead the walk in circles or out of the
+// folder; each is left out with its reason.
 void AddFolder(AddContext &context, const QString &folder, bool recursive);
 
 // Adds the file if its extension is mp1, mp2 or mp3 (in any case) and CreateEntry accepts it;

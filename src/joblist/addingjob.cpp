@@ -25,15 +25,13 @@ AddingJob::~AddingJob()
     waitUntilIdle();
 }
 
-void AddingJob::addPaths(const QString &paths, const AddOptions &options)
+void AddingJob::addPaths(const QStringList &paths, const AddOptions &options)
 {
     if (paths.isEmpty())
         return;
     {
         std::lock_guard lock(pendingMutex_);
         pendingPaths_ += paths;
-        if (!pendingPaths_.endsWith(QLatin1Char('\n')))
-            pendingPaths_ += QLatin1Char('\n');
         if (busy_.load())
             return; // the running job takes them before it ends
         busy_.store(true);
@@ -58,10 +56,10 @@ void AddingJob::waitUntilIdle()
         thread_.join();
 }
 
-QString AddingJob::takePending()
+QStringList AddingJob::takePending()
 {
     std::lock_guard lock(pendingMutex_);
-    QString paths;
+    QStringList paths;
     paths.swap(pendingPaths_);
     if (abortRequest_.load())
         paths.clear();
@@ -80,7 +78,7 @@ void AddingJob::run(AddOptions options)
     context.listener = &relay;
     bool aborted = false;
     for (;;) {
-        const QString paths = takePending();
+        const QStringList paths = takePending();
         if (paths.isEmpty())
             break;
         AddPaths(context, paths);

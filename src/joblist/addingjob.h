@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -23,10 +24,10 @@ public:
     explicit AddingJob(JobList &list, QObject *parent = nullptr);
     ~AddingJob() override; // aborts a running job and waits for it
 
-    // Adds the paths (separated by line feeds) to `PendingPaths` and starts the job unless it is
-    // already running, in which case the running job takes them. `options` apply to the run
-    // that starts here.
-    void addPaths(const QString &paths, const AddOptions &options);
+    // Adds the paths to `PendingPaths` and starts the job unless it is already running, in which
+    // case the running job takes them. `options` apply to the run that starts here. Each path is
+    // taken whole, whatever characters it holds.
+    void addPaths(const QStringList &paths, const AddOptions &options);
 
     bool isBusy() const { return busy_.load(); }
 
@@ -48,11 +49,11 @@ signals:
 private:
     class Relay;
     void run(AddOptions options);
-    QString takePending(); // empties PendingPaths; clears the busy flag when there was nothing
+    QStringList takePending(); // empties PendingPaths; clears the busy flag when there was nothing
 
     JobList &list_;
     std::mutex pendingMutex_;
-    QString pendingPaths_; // PendingPaths, under pendingMutex_
+    QStringList pendingPaths_; // PendingPaths, under pendingMutex_
     std::atomic<bool> busy_{false};
     std::atomic<bool> abortRequest_{false};
     std::thread thread_;

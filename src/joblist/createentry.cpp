@@ -107,7 +107,9 @@ EntryOutcome CreateEntry(AddContext &context, const QString &path, const platfor
         return EntryOutcome::HiddenOrSystem;
     if (facts.size < MinimumFileSize)
         return EntryOutcome::TooSmall;
-    if (context.list.containsPath(path))
+    // The same file under another text (./song.mp3, sub/../song.mp3, a linked folder, a second
+    // hard link) is the same entry: encoding it twice would replace it twice.
+    if (context.list.containsPath(path) || context.list.containsFile(facts.device, facts.inode))
         return EntryOutcome::AlreadyListed;
 
     // One open serves the scan, the repair copy and the tags.
@@ -135,6 +137,8 @@ EntryOutcome CreateEntry(AddContext &context, const QString &path, const platfor
     entry.modified = facts.modified;
     entry.accessed = facts.accessed;
     entry.needsRepair = needsRepair;
+    entry.device = facts.device;
+    entry.inode = facts.inode;
     entry.title = tags.title;
     entry.artist = tags.artist;
     entry.album = tags.album;

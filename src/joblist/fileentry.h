@@ -27,6 +27,8 @@ struct FileEntry
     std::int64_t modified = 0;
     std::int64_t accessed = 0;
     bool needsRepair = false;  // recognised only after the validator repaired a copy
+    std::uint64_t device = 0;  // with `inode`: which file it was when added, whatever its path says
+    std::uint64_t inode = 0;
     QString title;
     QString artist;
     QString album;

@@ -13,12 +13,14 @@ qsizetype JobList::indexOf(std::int32_t id) const
 std::int32_t JobList::append(FileEntry entry, const std::function<void(FileEntry &)> &withId)
 {
     std::lock_guard lock(mutex_);
-    if (paths_.contains(entry.path))
+    if (paths_.contains(entry.path) || (entry.inode != 0 && files_.count({entry.device, entry.inode}) != 0))
         return 0;
     entry.id = ++lastId_;
     if (withId)
         withId(entry);
     paths_.insert(entry.path);
+    if (entry.inode != 0)
+        files_.insert({entry.device, entry.inode});
     entries_.append(std::move(entry));
     return lastId_;
 }
@@ -27,6 +29,12 @@ bool JobList::containsPath(const QString &path) const
 {
     std::lock_guard lock(mutex_);
     return paths_.contains(path);
+}
+
+bool JobList::containsFile(std::uint64_t device, std::uint64_t inode) const
+{
+    std::lock_guard lock(mutex_);
+    return inode != 0 && files_.count({device, inode}) != 0;
 }
 
 std::optional<FileEntry> JobList::find(std::int32_t id) const
@@ -59,6 +67,7 @@ int JobList::remove(const std::vector<std::int32_t> &ids)
         if (wanted.count(e.id) == 0)
             return false;
         paths_.remove(e.path);
+        files_.erase({e.device, e.inode});
         return true;
     });
     return int(before - entries_.size());

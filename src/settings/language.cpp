@@ -57,14 +57,17 @@ int SystemLanguageIndex()
 
 int LoadLanguageChoice(const QString &path, const SettingsFileHeader &header, int systemIndex)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openSettingsFile(file, path, maxSettingsFileBytes(header, 2, 0)))
         return systemIndex;
     return ReadLanguageChoice(file, header, systemIndex);
 }
 
 int ReadLanguageChoice(QIODevice &file, const SettingsFileHeader &header, int systemIndex)
 {
+    // The header (its line may end in CR LF) and one byte: a longer file is not one this program wrote.
+    if (!file.isSequential() && file.size() > maxSettingsFileBytes(header, 2, 0))
+        return systemIndex;
     if (!checkSettingsHeader(file, header))
         return systemIndex;
     char byte = 0;

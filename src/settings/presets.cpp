@@ -36,7 +36,8 @@ qint8 shiftedRow(qint8 row)
     return row > 5 ? qint8(row + 1) : row;
 }
 
-void readRecord(SettingsReader &in, Preset &preset, BodyFormat format)
+// Returns false when the file ended inside the record or a line was too long.
+bool readRecord(SettingsReader &in, Preset &preset, BodyFormat format)
 {
     EncoderSettings &s = preset.settings;
     preset.number = in.readInt8();
@@ -57,16 +58,32 @@ void readRecord(SettingsReader &in, Preset &preset, BodyFormat format)
             && (field == &EncoderSettings::vbrMinBitrate || field == &EncoderSettings::vbrMaxBitrate))
             s.*field = shiftedRow(s.*field);
     }
+    if (in.intact())
+        return true;
+    // Zeros in place of the missing bytes can make a valid record of something else entirely
+    // (a constant 8 kbps without tags): the record stays listed but out of range, so applying it
+    // applies preset 0, now and after the list is saved again.
+    s.bitrateMode = CutShortBitrateMode;
+    return false;
 }
 
 void readBody(SettingsReader &in, PresetStore &store, BodyFormat format)
 {
     store.startPreset = in.readInt8();
-    while (in.readInt32() == PresetRecordMarker) {
+    while (!in.atEnd() && in.readInt32() == PresetRecordMarker) {
         Preset preset;
-        readRecord(in, preset, format);
+        const bool whole = readRecord(in, preset, format);
         store.presets.append(preset);
+        if (!whole)
+            break; // what follows a cut or overlong record cannot be read as records
     }
+}
+
+// Header, start preset and nine records with two lines each.
+qint64 maxPresetsFileBytes(const SettingsFileHeader &header)
+{
+    constexpr qint64 RecordFixedBytes = 4 + 1 + 7 + 16;
+    return maxSettingsFileBytes(header, 1 + MaxStoredPresets * RecordFixedBytes, 2 * MaxStoredPresets);
 }
 
 // Reads the body when the header is of the current or an accepted older version.
@@ -123,7 +140,8 @@ Preset BuiltInPreset(int number, const PresetDefaults &defaults)
 PresetStore readPresets(QIODevice &file, const SettingsFileHeader &header, const PresetDefaults &defaults)
 {
     PresetStore store = withPresetZero(defaults);
-    if (readAcceptedFile(file, header, store))
+    const bool tooLong = !file.isSequential() && file.size() > maxPresetsFileBytes(header);
+    if (!tooLong && readAcceptedFile(file, header, store))
         return store;
 
     store = withPresetZero(defaults);
@@ -134,8 +152,8 @@ PresetStore readPresets(QIODevice &file, const SettingsFileHeader &header, const
 
 PresetStore loadPresets(const QString &path, const SettingsFileHeader &header, const PresetDefaults &defaults)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!openSettingsFile(file, path, maxPresetsFileBytes(header))) {
         QBuffer nothing;
         nothing.open(QIODevice::ReadOnly);
         return readPresets(nothing, header, defaults);

@@ -35,6 +35,9 @@ inline constexpr int MaxStoredPresets = 9;
 inline constexpr int BuiltInPresetCount = 6;
 inline constexpr int PresetFirstNameEntry = 143; // text-table entries 143..148 name the built-ins
 inline constexpr qint32 PresetRecordMarker = 0x0000FEED;
+// The bitrate mode of a record that the end of the file cut short: out of range, so the record
+// counts as invalid wherever presets are applied.
+inline constexpr qint8 CutShortBitrateMode = -1;
 
 // What the built-in presets need from the running program.
 struct PresetDefaults
@@ -49,7 +52,9 @@ struct PresetDefaults
 Preset BuiltInPreset(int number, const PresetDefaults &defaults);
 
 // Reads presets from an open device: preset 0 followed by the stored presets, migrated from the
-// accepted older formats; the built-in presets and start preset 0 when the file is not usable.
+// accepted older formats; the built-in presets and start preset 0 when the file is not usable
+// (also when it is longer than nine records can be). A record cut short by the end of the file,
+// or with a line longer than MaxSettingsLineBytes, is the last one read and is out of range.
 PresetStore readPresets(QIODevice &file, const SettingsFileHeader &header, const PresetDefaults &defaults);
 
 // The same for the Presets file at `path` (a missing file gives the built-in presets).

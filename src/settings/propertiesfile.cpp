@@ -18,6 +18,13 @@ bool acceptedHeader(QIODevice &file, const SettingsFileHeader &header)
     return isOlderSettingsVersionCode(settingsVersionCode(readSettingsHeaderVersion(file, header)));
 }
 
+// Header, the fixed fields and the two folder lines.
+qint64 maxPropertiesFileBytes(const SettingsFileHeader &header)
+{
+    constexpr qint64 FixedBytes = 4 * 2 + 12 + 12 + 12 * 2 + 2 + 8 * 2;
+    return maxSettingsFileBytes(header, FixedBytes, 2);
+}
+
 void readPlacement(SettingsReader &in, int &x, int &y, int &width, int &height)
 {
     x = in.readInt16();
@@ -42,7 +49,7 @@ ProgramOptions readProperties(QIODevice &file, const SettingsFileHeader &header,
     if (fromFile)
         *fromFile = false;
     ProgramOptions o = DefaultProgramOptions(screen);
-    if (!acceptedHeader(file, header))
+    if ((!file.isSequential() && file.size() > maxPropertiesFileBytes(header)) || !acceptedHeader(file, header))
         return o;
 
     SettingsReader in(file);
@@ -61,7 +68,8 @@ ProgramOptions readProperties(QIODevice &file, const SettingsFileHeader &header,
     readPlacement(in, o.progressX, o.progressY, o.progressWidth, o.progressHeight);
     readPlacement(in, o.resultsX, o.resultsY, o.resultsWidth, o.resultsHeight);
 
-    if (!ValidProgramOptions(o))
+    // A file cut short is not completed with zeros: all or nothing, as for a value out of range.
+    if (!in.intact() || !ValidProgramOptions(o))
         return DefaultProgramOptions(screen);
     if (fromFile)
         *fromFile = true;
@@ -90,8 +98,8 @@ QByteArray propertiesBytes(const ProgramOptions &o, const SettingsFileHeader &he
 
 ProgramOptions PropertiesFile::loadProperties(QSize screen, bool *fromFile) const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!openSettingsFile(file, m_path, maxPropertiesFileBytes(m_header))) {
         if (fromFile)
             *fromFile = false;
         return DefaultProgramOptions(screen);

@@ -8,8 +8,9 @@
 class QIODevice;
 
 // Reads a Properties file from an open device: the current version or an accepted older one,
-// every field in its range, else the defaults for every field (all or nothing). `fromFile` tells
-// which happened.
+// every field in its range, else the defaults for every field (all or nothing). A file cut short
+// inside its fields, with a line longer than MaxSettingsLineBytes, or longer than the layout can
+// be, gives the defaults too. `fromFile` tells which happened.
 ProgramOptions readProperties(QIODevice &file, const SettingsFileHeader &header, QSize screen,
                               bool *fromFile = nullptr);
 

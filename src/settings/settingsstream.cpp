@@ -3,8 +3,38 @@
 #include "settings/settingsheader.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+qint64 maxSettingsFileBytes(const SettingsFileHeader &header, qint64 fixedBytes, int lines)
+{
+    const qint64 headerBytes = header.identifier.toLatin1().size() + 1 + 6;
+    // A line may end in CR LF when a file was edited elsewhere.
+    return headerBytes + fixedBytes + qint64(lines) * (MaxSettingsLineBytes + 2);
+}
 
 bool SettingsReader::nextByte(char *byte)
 {
@@ -14,15 +44,20 @@ bool SettingsReader::nextByte(char *byte)
 qint8 SettingsReader::readInt8()
 {
     char byte = 0;
-    return nextByte(&byte) ? qint8(byte) : qint8(0);
+    if (nextByte(&byte))
+        return qint8(byte);
+    m_cutShort = true;
+    return 0;
 }
 
 qint16 SettingsReader::readInt16()
 {
     char bytes[2] = {0, 0};
     for (char &b : bytes) {
-        if (!nextByte(&b))
+        if (!nextByte(&b)) {
+            m_cutShort = true;
             return 0;
+        }
     }
     return qint16(quint16(quint8(bytes[0]) | (quint16(quint8(bytes[1])) << 8)));
 }
@@ -32,8 +67,10 @@ qint32 SettingsReader::readInt32()
     quint32 value = 0;
     for (int i = 0; i < 4; ++i) {
         char b = 0;
-        if (!nextByte(&b))
+        if (!nextByte(&b)) {
+            m_cutShort = true;
             return 0;
+        }
         value |= quint32(quint8(b)) << (8 * i);
     }
     return qint32(value);
@@ -45,15 +82,21 @@ QString SettingsReader::readLine()
     char b = 0;
     while (nextByte(&b)) {
         if (b == '\n' || b == '\0')
-            break;
+            return QString::fromUtf8(line);
         if (b == '\r') {
             char following = 0;
             if (m_device.peek(&following, 1) == 1 && following == '\n')
                 nextByte(&following);
-            break;
+            return QString::fromUtf8(line);
+        }
+        if (line.size() == MaxSettingsLineBytes) {
+            // No writer of these files makes such a line: the rest is not read at all.
+            m_overlong = true;
+            return QString::fromUtf8(line);
         }
         line.append(b);
     }
+    m_cutShort = true;
     return QString::fromUtf8(line);
 }
 
@@ -80,22 +123,63 @@ void SettingsWriter::writeLine(const QString &text)
 {
     QString storable = text;
     storable.remove(QLatin1Char('\n')).remove(QLatin1Char('\r')).remove(QChar(0));
-    m_bytes.append(storable.toUtf8());
+    QByteArray utf8 = storable.toUtf8();
+    if (utf8.size() > MaxSettingsLineBytes) {
+        qsizetype cut = MaxSettingsLineBytes;
+        while (cut > 0 && (quint8(utf8.at(cut)) & 0xC0) == 0x80)
+            --cut; // the first byte left out continues a character: leave the whole character out
+        utf8.truncate(cut);
+    }
+    m_bytes.append(utf8);
     m_bytes.append('\n');
+}
+
+bool openSettingsFile(QFile &file, const QString &path, qint64 maxBytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes) {
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 bool replaceFileContents(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // QSaveFile would write to what a symbolic link points to; this replaces the name itself.
+    const QByteArray target = QFile::encodeName(path);
+    mode_t mode = 0600;
+    struct stat old {};
+    if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        mode = old.st_mode & 0777;
+    QByteArray temp = target + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
         return false;
-    // A small file stays in the write buffer until the end; a full disk shows only when it goes
-    // out, and commit() would rename the empty temporary file over the old one regardless.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
+    // A small file stays in the page cache until the end; a full disk may show only at fsync.
+    bool ok = writeAll(fd, bytes.constData(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(temp.constData(), target.constData()) == 0;
+    if (!ok) {
+        ::unlink(temp.constData());
         return false;
     }
-    return file.commit();
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd); // the rename itself survives a crash
+        ::close(folderFd);
+    }
+    return true;
 }
 
 QByteArray settingsHeaderBytes(const SettingsFileHeader &header)

@@ -2,6 +2,7 @@
 
 #include "platform/fileinfo.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,15 +18,20 @@
 
 namespace {
 
+QByteArray carriedDigest(const PayloadData &data)
+{
+    return QByteArray(reinterpret_cast<const char *>(data.sha256), qsizetype(sizeof data.sha256));
+}
+
 bool isCorrect(const PayloadProgram &payload)
 {
     const platform::FileFacts facts = platform::queryFile(payload.targetPath);
     if (!facts.exists || facts.system || facts.size != payload.data.expandedSize)
         return false;
-    quint32 crc = 0;
+    QByteArray digest;
     qint64 size = 0;
-    return fileCrc32(payload.targetPath, &crc, &size) && size == payload.data.expandedSize
-           && crc == payload.data.crc32;
+    return fileSha256(payload.targetPath, &digest, &size) && size == payload.data.expandedSize
+           && digest == carriedDigest(payload.data);
 }
 
 bool writeAll(int fd, const unsigned char *data, qint64 size)
@@ -88,6 +94,9 @@ void writePayload(const PayloadProgram &payload)
     if (::uncompress(buffer.get(), &expanded, data.data, uLong(data.compressedSize)) != Z_OK
         || qint64(expanded) != data.expandedSize)
         return;
+    const QByteArrayView bytes(buffer.get(), qsizetype(data.expandedSize));
+    if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) != carriedDigest(data))
+        return; // the program's own copy is damaged: nothing is written
     replaceFile(payload.targetPath, buffer.get(), data.expandedSize);
 }
 
@@ -105,7 +114,7 @@ bool makeRunnable(const QString &path)
 
 } // namespace
 
-bool fileCrc32(const QString &path, quint32 *crc, qint64 *size)
+bool fileSha256(const QString &path, QByteArray *digest, qint64 *size)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -115,7 +124,7 @@ bool fileCrc32(const QString &path, quint32 *crc, qint64 *size)
         ::close(fd);
         return false;
     }
-    uLong sum = ::crc32(0L, Z_NULL, 0);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 total = 0;
     unsigned char chunk[65536];
     bool ok = true;
@@ -127,13 +136,13 @@ bool fileCrc32(const QString &path, quint32 *crc, qint64 *size)
             ok = false;
         if (got <= 0)
             break;
-        sum = ::crc32(sum, chunk, uInt(got));
+        hash.addData(QByteArrayView(chunk, qsizetype(got)));
         total += got;
     }
     ::close(fd);
     if (!ok)
         return false;
-    *crc = quint32(sum);
+    *digest = hash.result();
     *size = total;
     return true;
 }

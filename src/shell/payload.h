@@ -2,6 +2,7 @@
 
 #include "shell/payloaddata.h"
 
+#include <QByteArray>
 #include <QString>
 
 // One stored program and the file it is written to.
@@ -11,12 +12,13 @@ struct PayloadProgram
     PayloadData data;
 };
 
-// CRC-32 (zlib, ISO 3309, PNG) of the whole regular file at `path`, with its size in `size`.
-// False when it is missing, not a regular file, or cannot be read.
-bool fileCrc32(const QString &path, quint32 *crc, qint64 *size);
+// SHA-256 of the whole regular file at `path`, with its size in `size`. False when it is missing,
+// not a regular file, or cannot be read.
+bool fileSha256(const QString &path, QByteArray *digest, qint64 *size);
 
 // Makes sure the target file holds exactly the stored program and can be run:
-// 1. a regular file of the expanded size whose CRC-32 matches is left untouched (true);
+// 1. a regular file of the expanded size whose SHA-256 matches is left untouched (true); a
+//    checksum such as CRC-32 would not do, since anyone can make another file that matches it;
 // 2. otherwise the data are expanded and, when they come to exactly the expected size, written to
 //    a temporary file beside the target, made executable and renamed over the target, so a
 //    half-written program never stays; a target without write permission is not replaced;

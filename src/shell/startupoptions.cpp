@@ -20,21 +20,19 @@ StartupOptions ParseCommandLine(const QStringList &arguments)
                                             ? c.unicode() - '0'
                                             : 0;
         } else if (!argument.startsWith(QLatin1Char('-'))) {
-            options.PendingPaths += argument + QLatin1Char('\n');
+            options.PendingPaths << argument;
         }
     }
     return options;
 }
 
-QString ResolvePendingPaths(const QString &pendingPaths, const QString &programFolder)
+QStringList ResolvePendingPaths(const QStringList &pendingPaths, const QString &programFolder)
 {
-    QString result;
-    for (const QString &line : pendingPaths.split(QLatin1Char('\n'))) {
-        if (line.isEmpty())
+    QStringList result;
+    for (const QString &path : pendingPaths) {
+        if (path.isEmpty())
             continue;
-        if (!line.startsWith(QLatin1Char('/')))
-            result += programFolder;
-        result += line + QLatin1Char('\n');
+        result << (path.startsWith(QLatin1Char('/')) ? path : programFolder + path);
     }
     return result;
 }

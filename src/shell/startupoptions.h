@@ -10,7 +10,7 @@ struct StartupOptions
     bool portable = false;                // "-Portable", or settings files found beside the program
     bool uninstall = false;               // "-Uninstall": remove all settings files and end
     int commandLinePreset = -1;           // "-Preset=N", -1 when absent
-    QString PendingPaths;                 // file and folder arguments, each followed by "\n"
+    QStringList PendingPaths;             // file and folder arguments, each whole, in order
 };
 
 // Reads the arguments (without the program's own path) in order. The switches are compared with
@@ -19,7 +19,7 @@ struct StartupOptions
 // "-" and empty ones are ignored; everything else is a path.
 StartupOptions ParseCommandLine(const QStringList &arguments);
 
-// The command-line paths made absolute: a line starting with "/" stays, every other non-empty
-// line gets `programFolder` (ending with "/") in front, empty lines are dropped; each kept line
-// ends with "\n".
-QString ResolvePendingPaths(const QString &pendingPaths, const QString &programFolder);
+// The command-line paths made absolute: a path starting with "/" stays, every other non-empty
+// one gets `programFolder` (ending with "/") in front, empty ones are dropped. A path is never
+// split, whatever characters it holds.
+QStringList ResolvePendingPaths(const QStringList &pendingPaths, const QString &programFolder);

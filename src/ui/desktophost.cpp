@@ -108,7 +108,7 @@ bool DesktopHost::addingBusy() const
     return m_adding.isBusy();
 }
 
-void DesktopHost::startAdding(const QString &paths)
+void DesktopHost::startAdding(const QStringList &paths)
 {
     const EncoderSettings &s = m_program.settings;
     AddOptions options;

@@ -55,7 +55,7 @@ public:
     // MainWindowHost
     void shutdownProgram() override;
     bool addingBusy() const override;
-    void startAdding(const QString &paths) override;
+    void startAdding(const QStringList &paths) override;
     void requestAddingAbort() override;
     void startBatch(const PreparedBatch &batch) override;
     void openWebPage(int kind) override;

@@ -127,12 +127,7 @@ void MainWindow::connectControls()
     connect(m_view, &JobListView::openRequested, this, [this] { openCurrentFile(); });
     connect(m_view, &JobListView::listMenuRequested, this, [this](QPoint at) { m_listMenu->popup(at); });
     connect(m_view, &JobListView::headerMenuRequested, this, [this](QPoint at) { m_columnMenu->popup(at); });
-    connect(m_view, &JobListView::filesDropped, this, [this](const QStringList &paths) {
-        QString pending;
-        for (const QString &path : paths)
-            pending += path + QLatin1Char('\n');
-        startAdding(pending);
-    });
+    connect(m_view, &JobListView::filesDropped, this, [this](const QStringList &paths) { startAdding(paths); });
 
     // The column layout that Properties keeps: widths of shown columns and the display order.
     QHeaderView *header = m_view->horizontalHeader();
@@ -216,7 +211,7 @@ QString MainWindow::FolderOf(const QString &path)
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-void MainWindow::startAdding(const QString &paths)
+void MainWindow::startAdding(const QStringList &paths)
 {
     if (!paths.isEmpty() && !m_host.addingBusy())
         m_host.startAdding(paths);
@@ -244,14 +239,11 @@ void MainWindow::addFilesDialog()
         QStringLiteral("*.* (*)"),
     };
     const QStringList chosen = m_host.chooseFiles(this, m_context.options.addFilesFolder, filters);
-    QString pending;
-    for (const QString &path : chosen)
-        pending += path + QLatin1Char('\n');
-    if (pending.isEmpty())
+    if (chosen.isEmpty())
         return;
     const QString first = chosen.first();
     m_context.options.addFilesFolder = first.left(first.lastIndexOf(QLatin1Char('/')) + 1);
-    startAdding(pending);
+    startAdding(chosen);
 }
 
 void MainWindow::addFolderDialog()
@@ -260,7 +252,7 @@ void MainWindow::addFolderDialog()
     if (folder.isEmpty())
         return;
     m_context.options.addFolderFolder = withSlash(folder);
-    startAdding(folder);
+    startAdding({folder});
 }
 
 void MainWindow::removeSelectedRows()
@@ -433,7 +425,7 @@ void MainWindow::appendEntry(const FileEntry &entry, bool checked)
     showListCount();
 }
 
-void MainWindow::addCommandLinePaths(const QString &pendingPaths, const QString &programFolder)
+void MainWindow::addCommandLinePaths(const QStringList &pendingPaths, const QString &programFolder)
 {
     startAdding(ResolvePendingPaths(pendingPaths, programFolder));
 }

@@ -62,7 +62,7 @@ public:
     void appendEntry(const FileEntry &entry, bool checked);
 
     // Turns relative command-line paths into paths below `programFolder` and starts adding them.
-    void addCommandLinePaths(const QString &pendingPaths, const QString &programFolder);
+    void addCommandLinePaths(const QStringList &pendingPaths, const QString &programFolder);
 
     // Shows the number of files in the job list in the status bar (also after others changed it).
     void showListCount();
@@ -114,7 +114,7 @@ private:
     QString currentFilePath() const;
     void addFilesDialog();
     void addFolderDialog();
-    void startAdding(const QString &paths);
+    void startAdding(const QStringList &paths);
     void removeSelectedRows();
     void toggleColumn(int column);
     void toggleStayOnTop();

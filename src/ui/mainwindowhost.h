@@ -18,10 +18,10 @@ public:
     // The orderly end of the program.
     virtual void shutdownProgram() = 0;
 
-    // The adding job: busy while it runs; `startAdding` runs it on the given line-feed separated
-    // paths (called only while it is not busy); the abort request stops it at its next step.
+    // The adding job: busy while it runs; `startAdding` runs it on the given paths, each taken
+    // whole (called only while it is not busy); the abort request stops it at its next step.
     virtual bool addingBusy() const = 0;
-    virtual void startAdding(const QString &paths) = 0;
+    virtual void startAdding(const QStringList &paths) = 0;
     virtual void requestAddingAbort() = 0;
 
     // Starts a batch that the start command accepted; returns at once.

@@ -90,6 +90,10 @@ TEST(OutputFiles, RelativeFolderRemovesTheBaseAsAPrefixOnly)
         {"/Music/A/", "/", "Music/A/"},
         {"/other/place/", "/Music/", "other/place/"},       // outside the base: kept below the root
         {"/Music/A/", "", "Music/A/"},
+        // Never above the folder it is joined to, whatever the texts hold.
+        {"/Music/lists/x/../../esc/", "/Music/lists/", "x/esc/"},
+        {"/Music/../../", "/Music/", ""},
+        {"/a/./b//c/", "/", "a/b/c/"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.folder.toStdString());

@@ -76,7 +76,7 @@ TEST_F(InfoPaths, FoldersListTheirFilesOnceInNameOrder)
         EXPECT_EQ(line.count('\t'), 11) << line.toStdString();
 }
 
-TEST_F(InfoPaths, PlaylistsExpandInOrder)
+TEST_F(InfoPaths, PlaylistsExpandInOrderAndNameTheFoldersTheyLeaveOut)
 {
     write("a.mp3", song());
     write("b.mp3", song());
@@ -86,7 +86,7 @@ TEST_F(InfoPaths, PlaylistsExpandInOrder)
 
     const CliResult r = info({root + "lists/mix.m3u8"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(shown(r), (QStringList{"b.mp3", "folder/f.mp3", "a.mp3"}));
+    EXPECT_EQ(shown(r), (QStringList{"b.mp3", "a.mp3", "folder | a playlist entry that names a folder"}));
 }
 
 TEST_F(InfoPaths, NamedPathsThatAddNothingSayWhy)

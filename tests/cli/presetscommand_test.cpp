@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 namespace {
 
 struct CliRun
@@ -108,6 +113,55 @@ TEST_F(PresetsCommand, ReadsTheUsersDataFolderByDefault)
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("file: ") + dataFolder + "/Presets\nstart preset: 1\n")) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("1\tMine\tnice 0\t--cbr -b 320 -m a -q 3 -o -t --nohist --noreplaygain\n")))
         << run.out.toStdString();
+}
+
+TEST_F(PresetsCommand, ARecordCutShortAppliesPresetZero)
+{
+    // "VBR high, keep tags" cut right after its name: zeros for the rest would be a constant
+    // 8 kbps without tags.
+    const QString path = dir.filePath(QStringLiteral("Presets"));
+    ASSERT_TRUE(testsupport::writeFile(path, header() + char(1) + QByteArray::fromHex("edfe0000") + char(1) + "VBR high\n"));
+    const CliRun run = presets({path});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString standard = QStringLiteral("--abr 130 -m a -q 3 -o --nohist --noreplaygain");
+    EXPECT_TRUE(run.out.contains(QStringLiteral("start preset: 1 (applies preset 0)\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("1\tVBR high\tnice 10\t(applies preset 0) ") + standard + "\n"))
+        << run.out.toStdString();
+}
+
+TEST_F(PresetsCommand, AHugeFileIsRefusedWithoutBeingRead)
+{
+    // A preset name of 100 MB: reading it whole took hundreds of megabytes (and minutes for larger
+    // ones). The file is longer than nine records can be, so it is not read at all.
+    const QString path = dir.filePath(QStringLiteral("Presets"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(header() + char(1) + QByteArray::fromHex("edfe0000") + char(1));
+        const QByteArray block(1 << 20, 'n');
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(file.write(block), block.size());
+    }
+    const QByteArray program = QFile::encodeName(testsupport::binaryPath(QStringLiteral("sonivex-cli")));
+    const QByteArray output = QFile::encodeName(dir.filePath(QStringLiteral("out.txt")));
+    const QByteArray file = QFile::encodeName(path);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    char *argv[] = {const_cast<char *>(program.constData()), const_cast<char *>("presets"),
+                    const_cast<char *>(file.constData()), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    struct rusage usage {};
+    ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(usage.ru_maxrss, 60 * 1024) << "kilobytes at most, while the name alone is 100 MB";
+    const QStringList lines = QString::fromUtf8(testsupport::readFile(dir.filePath(QStringLiteral("out.txt")))).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 8) << "the built-in presets";
+    EXPECT_EQ(lines[1], QStringLiteral("start preset: 0"));
 }
 
 TEST_F(PresetsCommand, UsageErrors)

@@ -68,7 +68,7 @@ TEST_F(AddingJobTest, SignalsReachTheMainThreadInOrder)
         events << "finished";
         finished = true;
     });
-    job.addPaths(root + "a", options);
+    job.addPaths({root + "a"}, options);
     EXPECT_TRUE(job.isBusy() || list.count() == 5);
     settle(job, finished);
     EXPECT_TRUE(allOnMainThread);
@@ -90,10 +90,10 @@ TEST_F(AddingJobTest, PathsHandedOverWhileBusyAreAddedByTheSameRun)
     QObject::connect(&job, &AddingJob::entryAdded, &job, [&] {
         if (!handedOver) {
             handedOver = true;
-            job.addPaths(root + "second", options);
+            job.addPaths({root + "second"}, options);
         }
     }, Qt::DirectConnection);
-    job.addPaths(root + "first", options);
+    job.addPaths({root + "first"}, options);
     settle(job, finished);
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(list.count(), 33);
@@ -102,7 +102,7 @@ TEST_F(AddingJobTest, PathsHandedOverWhileBusyAreAddedByTheSameRun)
     // Once idle, a new hand-over starts a new run.
     finished = false;
     songs("third", 1);
-    job.addPaths(root + "third", options);
+    job.addPaths({root + "third"}, options);
     settle(job, finished);
     EXPECT_EQ(starts, 2);
     EXPECT_EQ(list.count(), 34);
@@ -121,7 +121,7 @@ TEST_F(AddingJobTest, AbortStopsWithinOneFileAndDropsPendingPaths)
         wasAborted = aborted;
     });
     QObject::connect(&job, &AddingJob::entryAdded, &job, [&] { job.requestAbort(); }, Qt::DirectConnection);
-    job.addPaths(root + "big\n" + root + "later", options);
+    job.addPaths({root + "big", root + "later"}, options);
     settle(job, finished);
     EXPECT_TRUE(wasAborted);
     EXPECT_EQ(list.count(), 1);
@@ -132,7 +132,7 @@ TEST_F(AddingJobTest, DestroyingABusyJobEndsItsThread)
     songs("big", 200);
     {
         AddingJob job(list);
-        job.addPaths(root + "big", options);
+        job.addPaths({root + "big"}, options);
     } // aborts and waits
     const int count = list.count();
     QThread::msleep(50);

@@ -72,22 +72,39 @@ TEST_F(AddPathsTest, FoldersInNameOrderWithAndWithoutSubfolders)
     song("album/disc 2/deeper/e.mp3");
 
     AddContext flat = context(false);
-    EXPECT_EQ(AddPaths(flat, root + "album"), 3);
+    EXPECT_EQ(AddPaths(flat, {root + "album"}), 3);
     EXPECT_EQ(relativeAdded(), (QStringList{"album/A.mp3", "album/b.mp3", "album/c.MP3"}));
 
     collector.added.clear();
     AddContext deep = context(true);
-    EXPECT_EQ(AddPaths(deep, root + "album/"), 2);
+    EXPECT_EQ(AddPaths(deep, {root + "album/"}), 2);
     EXPECT_EQ(relativeAdded(), (QStringList{"album/disc 2/d.mp3", "album/disc 2/deeper/e.mp3"}));
 }
 
-TEST_F(AddPathsTest, LinkedFoldersAreNotEntered)
+TEST_F(AddPathsTest, LinkedFoldersAreLeftOutWithTheirReason)
 {
     song("top/a.mp3");
-    ASSERT_TRUE(QFile::link(root + "top", root + "top/loop"));
+    song("top/inner/b.mp3");
+    song("elsewhere/c.mp3");
+    ASSERT_TRUE(QFile::link(root + "top", root + "top/inner/loop"));
+    ASSERT_TRUE(QFile::link(root + "elsewhere", root + "top/out"));
+    ASSERT_TRUE(QFile::link(root + "elsewhere/c.mp3", root + "top/linked.mp3")); // a file: followed
     AddContext c = context();
-    EXPECT_EQ(AddPaths(c, root + "top"), 1);
-    EXPECT_EQ(relativeAdded(), QStringList{"top/a.mp3"});
+    EXPECT_EQ(AddPaths(c, {root + "top"}), 3);
+    EXPECT_EQ(relativeAdded(), (QStringList{"top/a.mp3", "top/inner/b.mp3", "top/linked.mp3"}));
+    ASSERT_EQ(collector.reports.size(), 1u);
+    const QList<LeftOut> &leftOut = collector.reports[0].leftOut;
+    ASSERT_EQ(leftOut.size(), 2);
+    EXPECT_EQ(leftOut[0].path, root + "top/inner/loop");
+    EXPECT_EQ(leftOut[1].path, root + "top/out");
+    for (const LeftOut &item : leftOut)
+        EXPECT_EQ(item.reason, LeftOutReason::LinkedFolder);
+    EXPECT_EQ(c.leftOut.size(), 2);
+
+    // Named directly, a link to a folder is what the user means: it is entered.
+    AddContext named = context();
+    EXPECT_EQ(AddPaths(named, {root + "top/out"}), 0) << "c.mp3 is listed already, through top/linked.mp3";
+    EXPECT_EQ(named.listed, 1);
 }
 
 TEST_F(AddPathsTest, PlaylistEntriesComeRightAfterThePlaylist)
@@ -99,27 +116,60 @@ TEST_F(AddPathsTest, PlaylistEntriesComeRightAfterThePlaylist)
     song("folder/f1.mp3");
     song("folder/sub/f2.mp3");
     song("inner.mp3");
-    text("lists/mix.m3u", "#EXTM3U\n../c.mp3\nhttp://radio.example/e.mp3\n..\\folder\\\ninner.m3u\n../b.mp3\n");
+    text("lists/mix.m3u", "#EXTM3U\n../c.mp3\nhttp://radio.example/e.mp3\n..\\folder\\f1.mp3\ninner.m3u\n../b.mp3\n");
     text("lists/inner.m3u", "../inner.mp3\n"); // never read: playlists do not nest
 
     AddContext c = context();
-    EXPECT_EQ(AddPaths(c, root + "a.mp3\n" + root + "lists/mix.m3u\n" + root + "d.mp3\n"), 6);
-    EXPECT_EQ(relativeAdded(),
-              (QStringList{"a.mp3", "c.mp3", "folder/f1.mp3", "folder/sub/f2.mp3", "b.mp3", "d.mp3"}));
+    EXPECT_EQ(AddPaths(c, {root + "a.mp3", root + "lists/mix.m3u", root + "d.mp3"}), 5);
+    EXPECT_EQ(relativeAdded(), (QStringList{"a.mp3", "c.mp3", "folder/f1.mp3", "b.mp3", "d.mp3"}));
     std::vector<std::int32_t> ids;
     for (const FileEntry &e : list.entries())
         ids.push_back(e.id);
-    EXPECT_EQ(ids, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
 }
 
-TEST_F(AddPathsTest, PlaylistFolderFollowsTheRecurseSetting)
+TEST_F(AddPathsTest, PlaylistEntriesAreCleanedFilesNeverFolders)
 {
-    song("folder/f1.mp3");
-    song("folder/sub/f2.mp3");
-    text("list.pls", "[playlist]\nFile1=folder/\n");
-    AddContext c = context(false);
-    EXPECT_EQ(AddPaths(c, root + "list.pls"), 1);
-    EXPECT_EQ(relativeAdded(), QStringList{"folder/f1.mp3"});
+    song("music/lists/a.mp3");
+    song("music/esc/b.mp3");
+    song("music/other.mp3");
+    ASSERT_TRUE(QFile::link(root + "music/lists", root + "music/linked"));
+    ASSERT_EQ(::link(QFile::encodeName(root + "music/lists/a.mp3").constData(),
+                     QFile::encodeName(root + "music/hard.mp3").constData()),
+              0);
+    // Folders in every spelling (the PLS form once added a whole machine with "File1=/"), a climb
+    // out of the playlist's folder, and one file under six texts.
+    text("music/lists/list.pls", "[playlist]\nFile1=../\nFile2=..\nFile3=./\nFile4=../../music/\n"
+                                 "File5=x/../../esc/b.mp3\nFile6=a.mp3\nFile7=./a.mp3\nFile8=sub/../a.mp3\n"
+                                 "File9=../linked/a.mp3\nFile10=../hard.mp3\nFile11=../lists/./a.mp3\n");
+    AddContext c = context();
+    EXPECT_EQ(AddPaths(c, {root + "music/lists/list.pls"}), 2);
+    EXPECT_EQ(relativeAdded(), (QStringList{"music/esc/b.mp3", "music/lists/a.mp3"}));
+    EXPECT_EQ(c.listed, 5);
+    ASSERT_EQ(collector.reports.size(), 1u);
+    const PathReport &report = collector.reports[0];
+    EXPECT_EQ(report.kind, PathReport::Kind::Playlist);
+    QStringList leftOut;
+    for (const LeftOut &item : report.leftOut) {
+        EXPECT_EQ(item.reason, LeftOutReason::FolderInPlaylist);
+        leftOut << item.path.mid(root.size());
+    }
+    EXPECT_EQ(leftOut, (QStringList{"music", "music", "music/lists", "music"}));
+}
+
+TEST_F(AddPathsTest, APathIsTakenWholeWhateverItHolds)
+{
+    // Split at the line feed, the first would add the whole Album folder, the second the folder
+    // above sub/.
+    song("Album/one.mp3");
+    song("Album\nx.mp3");
+    song("sub/..\nfoo.mp3"); // hidden: refused on its own
+    song("foo.mp3");
+    AddContext c = context();
+    EXPECT_EQ(AddPaths(c, {root + "Album\nx.mp3", root + "sub/..\nfoo.mp3"}), 1);
+    EXPECT_EQ(relativeAdded(), QStringList{"Album\nx.mp3"});
+    ASSERT_EQ(collector.reports.size(), 2u);
+    EXPECT_EQ(collector.reports[1].outcome, EntryOutcome::HiddenOrSystem);
 }
 
 TEST_F(AddPathsTest, ReportsForEveryNamedPath)
@@ -135,9 +185,9 @@ TEST_F(AddPathsTest, ReportsForEveryNamedPath)
 
     AddContext c = context();
     const QStringList named = {"ok.mp3", "bad.mp3", "album", "empty", "list.m3u", "dead.m3u", "notes.txt", "gone.mp3"};
-    QString paths;
+    QStringList paths;
     for (const QString &n : named)
-        paths += root + n + "\n";
+        paths << root + n;
     EXPECT_EQ(AddPaths(c, paths), 2);
 
     struct Expected
@@ -180,7 +230,7 @@ TEST_F(AddPathsTest, AbortStopsWithinOneFile)
     collector.abortAfterFirst = &abort;
     AddContext c = context();
     c.abortRequest = &abort;
-    EXPECT_EQ(AddPaths(c, root + "big\n" + root + "big/sub1\n"), 1);
+    EXPECT_EQ(AddPaths(c, {root + "big", root + "big/sub1"}), 1);
     EXPECT_EQ(list.count(), 1);
 }
 

@@ -56,7 +56,8 @@ TEST_F(Adding, AcceptanceRules)
     ASSERT_TRUE(writeFile(root + "noise.mp3", fixture::noise(8000)));
     ASSERT_TRUE(QDir().mkpath(root + "folder.mp3"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(root + "pipe.mp3").constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(root + "song.mp3", root + "link.mp3"));
+    ASSERT_TRUE(writeFile(root + "elsewhere/linked.mp3", fixture::mpegFile(8000)));
+    ASSERT_TRUE(QFile::link(root + "elsewhere/linked.mp3", root + "link.mp3"));
 
     const std::pair<const char *, EntryOutcome> cases[] = {
         {"song.mp3", EntryOutcome::Added},
@@ -82,15 +83,24 @@ TEST_F(Adding, AcceptanceRules)
     EXPECT_EQ(list.count(), 6);
 }
 
-TEST_F(Adding, SamePathOnceOtherSpellingTwice)
+TEST_F(Adding, OneFileIsOneEntryWhateverItsPathSays)
 {
     ASSERT_TRUE(writeFile(root + "song.mp3", fixture::mpegFile(8000)));
+    ASSERT_TRUE(QDir().mkpath(root + "sub"));
+    ASSERT_TRUE(QFile::link(root, root + "sub/up"));
     AddContext c = context();
-    EXPECT_EQ(AddPaths(c, root + "song.mp3\n" + root + "song.mp3\n" + root + "./song.mp3"), 2);
+    EXPECT_EQ(AddPaths(c, {root + "song.mp3", root + "song.mp3", root + "./song.mp3", root + "sub/../song.mp3",
+                           root + "sub/up/song.mp3"}),
+              1);
+    EXPECT_EQ(c.listed, 4);
     const std::vector<FileEntry> entries = list.entries();
-    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].path, root + "song.mp3");
-    EXPECT_EQ(entries[1].path, root + "./song.mp3");
+    EXPECT_EQ(AddFile(c, root + "sub/up/song.mp3"), EntryOutcome::AlreadyListed);
+
+    // Once its entry is removed, the file can join again under another path.
+    ASSERT_TRUE(list.remove(entries[0].id));
+    EXPECT_EQ(AddFile(c, root + "sub/up/song.mp3"), EntryOutcome::Added);
 }
 
 TEST_F(Adding, EntryHoldsTheFileFactsTagsAndRow)

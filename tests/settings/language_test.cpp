@@ -54,6 +54,8 @@ TEST(Language, StoredChoice)
         {"13 is no language", header() + QByteArray(1, 13), 7},
         {"negative", header() + QByteArray(1, char(0xff)), 7},
         {"no byte behind the header", header(), 7},
+        {"cut inside the header", header().left(6), 7},
+        {"longer than a header and one byte", header() + QByteArray(1, 5) + QByteArray(64, 'x'), 7},
         {"foreign header", QByteArray("XYZ\n") + header().mid(4) + QByteArray(1, 5), 7},
         {"older version", header(2.52f) + QByteArray(1, 5), 7},
         {"marker 2", header(2.53f, 2) + QByteArray(1, 5), 7},

@@ -1,4 +1,5 @@
 #include "settings/presetoperations.h"
+#include "settings/settingsstream.h"
 #include "settingsbytes.h"
 #include "support/testsupport.h"
 
@@ -169,15 +170,27 @@ TEST(Presets, TruncatedAndHostileFiles)
     const int secondRecord = int(whole.indexOf(QByteArray::fromHex("edfe0000"), 20));
     // Cut inside the second record's marker: the list ends after the first record.
     EXPECT_EQ(read(whole.left(secondRecord + 2)).presets.size(), 2);
-    // Cut in the middle of the second record: it is kept with zeros and empty texts.
+    // Cut anywhere inside the second record: it stays listed under what was read, but zeros never
+    // complete it (they would make a valid constant 8 kbps preset without tags): applying it applies
+    // preset 0, also after the list has been saved and read again.
     const PresetStore cut = read(whole.left(secondRecord + 4 + 1 + 3));
     ASSERT_EQ(cut.presets.size(), 3);
     EXPECT_EQ(cut.presets[2].name, QStringLiteral("Qui"));
-    EXPECT_EQ(cut.presets[2].settings.bitrateMode, 0);
-    EXPECT_EQ(cut.presets[2].settings.markNonOriginal, 0);
+    for (int size = secondRecord + 4; size < whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        const PresetStore store = read(whole.left(size));
+        ASSERT_EQ(store.presets.size(), 3);
+        EncoderSettings current;
+        EXPECT_EQ(selectPreset(store.presets, 2, current), 0);
+        EXPECT_EQ(current, builtIns().presets[0].settings);
+        EXPECT_EQ(selectPreset(store.presets, 1, current), 1) << "the whole record before it stays usable";
+        // Cut before its number, the record reads as number 0, which is never saved.
+        const PresetStore saved = read(presetsBytes(store, abcHeader()));
+        ASSERT_EQ(saved.presets.size(), size == secondRecord + 4 ? 2 : 3);
+        EXPECT_EQ(selectPreset(saved.presets, 2, current), 0);
+    }
     EncoderSettings current;
-    EXPECT_EQ(selectPreset(cut.presets, 2, current), 2) << "zeros happen to be valid values";
-    EXPECT_EQ(current.outputFolder, QString());
+    EXPECT_EQ(selectPreset(read(whole).presets, 2, current), 2);
 
     for (int size = 0; size <= whole.size(); ++size) {
         const PresetStore store = read(whole.left(size));
@@ -187,12 +200,15 @@ TEST(Presets, TruncatedAndHostileFiles)
 
     // A marker that is not the record marker ends the list.
     EXPECT_EQ(read(header() + QByteArray(1, 0) + QByteArray::fromHex("edfe0001") + recordBytes(Loud).mid(4)).presets.size(), 1);
-    // Names without a final line end, with CR LF, and oversized.
+    // A name longer than any line the program writes: read no further than the limit, the record is
+    // out of range and the last one read.
     Record longName = Quiet;
-    longName.name = QString(100000, QLatin1Char('n'));
-    const PresetStore big = read(header() + QByteArray(1, 0) + recordBytes(longName));
+    longName.name = QString(10000, QLatin1Char('n')); // the file itself is within the limit
+    const PresetStore big = read(header() + QByteArray(1, 0) + recordBytes(longName) + recordBytes(Loud));
     ASSERT_EQ(big.presets.size(), 2);
-    EXPECT_EQ(big.presets[1].name.size(), 100000);
+    EXPECT_EQ(big.presets[1].name.size(), MaxSettingsLineBytes);
+    EXPECT_EQ(selectPreset(big.presets, 1, current), 0);
+    // Names with CR LF.
     QByteArray crlf = header() + QByteArray(1, 0) + recordBytes(Quiet);
     crlf.replace(QByteArray("Quiet\n"), QByteArray("Quiet\r\n"));
     EXPECT_EQ(read(crlf).presets[1], read(header() + QByteArray(1, 0) + recordBytes(Quiet)).presets[1]);

@@ -181,7 +181,7 @@ TEST(PropertiesFile, AllOrNothing)
         {"relative folder", [] { return withBody([](Body &b) { b.folderFolder = "music/"; }); }, false},
         {"folder without final slash", [] { return withBody([](Body &b) { b.folderFolder = "/music"; }); }, false},
         {"empty name in a folder", [] { return withBody([](Body &b) { b.filesFolder = "/a//b/"; }); }, false},
-        {"oversized folder", [] { return withBody([](Body &b) { b.filesFolder = "/" + QString(70000, 'x') + "/"; }); }, true},
+        {"folder longer than any path", [] { return withBody([](Body &b) { b.filesFolder = "/" + QString(70000, 'x') + "/"; }); }, false},
         {"release 2.40", [] { return withBody([](Body &) {}, header(2.40f)); }, true},
         {"release 2.00", [] { return withBody([](Body &) {}, header(2.00f)); }, true},
         {"release 2.52", [] { return withBody([](Body &) {}, header(2.52f)); }, true},

@@ -3,7 +3,10 @@
 #include "shell/payloaddata.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <zlib.h>
+
+#include <cstring>
 
 // A small stored "program" for payload tests: a shell script, so a written copy can be run.
 struct SmallPayload
@@ -20,8 +23,9 @@ struct SmallPayload
         compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
                   reinterpret_cast<const Bytef *>(program.constData()), uLong(program.size()), 9);
         packed.resize(int(size));
-        data = {reinterpret_cast<const unsigned char *>(packed.constData()), packed.size(), program.size(),
-                quint32(crc32(0, reinterpret_cast<const Bytef *>(program.constData()), uInt(program.size())))};
+        data = {reinterpret_cast<const unsigned char *>(packed.constData()), packed.size(), program.size(), {}};
+        const QByteArray digest = QCryptographicHash::hash(program, QCryptographicHash::Sha256);
+        std::memcpy(data.sha256, digest.constData(), sizeof data.sha256);
     }
     SmallPayload(const SmallPayload &) = delete;
     SmallPayload &operator=(const SmallPayload &) = delete;

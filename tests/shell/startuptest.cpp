@@ -111,7 +111,7 @@ TEST_F(StartupTest, OrdinaryStartSettlesFoldersAndPayloads)
     EXPECT_EQ(endCount, 0);
     EXPECT_FALSE(program.options.portable);
     EXPECT_EQ(program.options.commandLinePreset, 4);
-    EXPECT_EQ(program.options.PendingPaths, QStringLiteral("song.mp3\n"));
+    EXPECT_EQ(program.options.PendingPaths, QStringList{QStringLiteral("song.mp3")});
     EXPECT_EQ(program.languageIndex, 5);
     EXPECT_EQ(textTableLanguage, 5);
     EXPECT_EQ(program.texts.entries.size(), TextTable::EntryCount);
@@ -151,7 +151,7 @@ TEST_F(StartupTest, FailuresEndWithTheirMessage)
          "Sonivex Test", StartupMessages::TextTableFailed, false},
         {"pictures", [](StartupEnvironment &env) { env.loadPictures = [](Program &) { return false; }; },
          "Sonivex Test", StartupMessages::PicturesFailed, false},
-        {"encoder", [](StartupEnvironment &env) { env.encoder.crc32 ^= 1; },
+        {"encoder", [](StartupEnvironment &env) { env.encoder.sha256[0] ^= 1; },
          "Sonivex Test", StartupMessages::EncoderFailed, false},
         {"validator", [](StartupEnvironment &env) { env.validator.compressedSize = 5; },
          "Sonivex Test", StartupMessages::ValidatorFailed, true},

@@ -89,7 +89,7 @@ TEST(DesktopHostAdding, JobFillsTheListOnItsThreadAndTheWindowReturnsToIdle)
     HostFixture f;
     const QString music = f.musicFolder(QStringLiteral("music"), 3);
 
-    f.window->addCommandLinePaths(music + QLatin1Char('\n'), QStringLiteral("/unused/"));
+    f.window->addCommandLinePaths({music}, QStringLiteral("/unused/"));
     EXPECT_TRUE(f.window->adding()) << "the window turns busy when the job starts";
     ASSERT_TRUE(f.waitUntilIdle());
 
@@ -106,7 +106,7 @@ TEST(DesktopHostAdding, JobFillsTheListOnItsThreadAndTheWindowReturnsToIdle)
     // A second job adds only what is new; unchecked when new files start unchecked.
     f.program.settings.checkNewFiles = 0;
     writeFile(music + QStringLiteral("later.mp3"), fixture::mpegFile(6000));
-    f.window->addCommandLinePaths(music + QLatin1Char('\n'), QStringLiteral("/unused/"));
+    f.window->addCommandLinePaths({music}, QStringLiteral("/unused/"));
     ASSERT_TRUE(f.waitUntilIdle());
     ASSERT_EQ(f.window->rows().rowCount(), 4);
     EXPECT_FALSE(f.window->rows().isChecked(3));
@@ -122,7 +122,7 @@ TEST(DesktopHostAdding, EscapeStopsTheJobAndTheNextOneStillRuns)
     QApplication::setActiveWindow(f.window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
 
-    f.window->addCommandLinePaths(music + QLatin1Char('\n'), QStringLiteral("/unused/"));
+    f.window->addCommandLinePaths({music}, QStringLiteral("/unused/"));
     QTest::keyClick(f.window.get(), Qt::Key_Escape);
     ASSERT_TRUE(f.waitUntilIdle());
     const int added = f.jobList.count();
@@ -131,7 +131,7 @@ TEST(DesktopHostAdding, EscapeStopsTheJobAndTheNextOneStillRuns)
 
     // The abort request does not outlive its job.
     const QString other = f.musicFolder(QStringLiteral("other"), 2);
-    f.window->addCommandLinePaths(other + QLatin1Char('\n'), QStringLiteral("/unused/"));
+    f.window->addCommandLinePaths({other}, QStringLiteral("/unused/"));
     ASSERT_TRUE(f.waitUntilIdle());
     EXPECT_EQ(f.jobList.count(), added + 2);
     EXPECT_EQ(f.window->rows().rowCount(), added + 2);

@@ -356,8 +356,9 @@ TEST(MainWindowDrops, DropsSetTheOutputFolder)
 TEST(MainWindowDrops, DropsOnTheListStartAddingUnlessBusy)
 {
     MainWindowFixture f;
-    dropOn(f.window->listView(), {"/music/a.mp3", "/music/b"});
-    EXPECT_EQ(f.host.addingRuns, QStringList{"/music/a.mp3\n/music/b\n"});
+    // A line feed in a name stays inside its path: the drop must not become "/music/Album" too.
+    dropOn(f.window->listView(), {"/music/a.mp3", "/music/b", "/music/Album\nx.mp3"});
+    EXPECT_EQ(f.host.addingRuns, (QList<QStringList>{{"/music/a.mp3", "/music/b", "/music/Album\nx.mp3"}}));
     f.host.busy = true;
     dropOn(f.window->listView(), {"/music/c.mp3"});
     EXPECT_EQ(f.host.addingRuns.size(), 1);
@@ -410,20 +411,21 @@ TEST(MainWindowAdding, AddingStateTakesAwayTheListCommands)
 TEST(MainWindowAdding, CommandLinePathsBecomeFullPaths)
 {
     MainWindowFixture f;
-    f.window->addCommandLinePaths("song.mp3\n/music/a.mp3\n\nsub/b.mp3\n", "/opt/sonivex/");
-    EXPECT_EQ(f.host.addingRuns, QStringList{"/opt/sonivex/song.mp3\n/music/a.mp3\n/opt/sonivex/sub/b.mp3\n"});
+    f.window->addCommandLinePaths({"song.mp3", "/music/a.mp3", "", "sub/..\nb.mp3"}, "/opt/sonivex/");
+    EXPECT_EQ(f.host.addingRuns,
+              (QList<QStringList>{{"/opt/sonivex/song.mp3", "/music/a.mp3", "/opt/sonivex/sub/..\nb.mp3"}}));
 }
 
 TEST(MainWindowAdding, AddFilesDialogRemembersTheFolder)
 {
     MainWindowFixture f;
     f.options.addFilesFolder = "/start/";
-    f.host.chosenFiles = {"/music/x/a.mp3", "/music/y/b.mp3"};
+    f.host.chosenFiles = {"/music/x/a.mp3", "/music/y/Album\nb.mp3"};
     f.window->dispatch(0);
     EXPECT_EQ(f.host.fileDialogStarts, QStringList{"/start/"});
     ASSERT_EQ(f.host.fileDialogFilters.size(), 7);
     EXPECT_TRUE(f.host.fileDialogFilters[2].contains("*.mp3"));
-    EXPECT_EQ(f.host.addingRuns, QStringList{"/music/x/a.mp3\n/music/y/b.mp3\n"});
+    EXPECT_EQ(f.host.addingRuns, (QList<QStringList>{{"/music/x/a.mp3", "/music/y/Album\nb.mp3"}}));
     EXPECT_EQ(f.options.addFilesFolder, "/music/x/");
 
     f.host.chosenFiles.clear(); // cancelled
@@ -434,7 +436,7 @@ TEST(MainWindowAdding, AddFilesDialogRemembersTheFolder)
     f.host.chosenFolder = "/music/z";
     f.window->dispatch(24);
     EXPECT_EQ(f.options.addFolderFolder, "/music/z/");
-    EXPECT_EQ(f.host.addingRuns.last(), "/music/z");
+    EXPECT_EQ(f.host.addingRuns.last(), QStringList{"/music/z"});
 }
 
 TEST(MainWindowKeys, ShortcutsDeliverTheirNumbers)

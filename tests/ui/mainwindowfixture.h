@@ -19,7 +19,7 @@ class FakeHost : public MainWindowHost
 public:
     int shutdowns = 0;
     bool busy = false;
-    QStringList addingRuns;
+    QList<QStringList> addingRuns;
     int aborts = 0;
     QList<PreparedBatch> batches;
     QList<int> webPages;
@@ -43,7 +43,7 @@ public:
 
     void shutdownProgram() override { ++shutdowns; }
     bool addingBusy() const override { return busy; }
-    void startAdding(const QString &paths) override { addingRuns.append(paths); }
+    void startAdding(const QStringList &paths) override { addingRuns.append(paths); }
     void requestAddingAbort() override { ++aborts; }
     void startBatch(const PreparedBatch &batch) override { batches.append(batch); }
     void openWebPage(int kind) override { webPages.append(kind); }

@@ -156,11 +156,11 @@ protected:
     void addSongs(int count)
     {
         QDir().mkpath(path("music"));
-        QString pending;
+        QStringList pending;
         for (int i = 0; i < count; ++i) {
             const QString source = path(QStringLiteral("music/song%1.mp3").arg(i));
             ASSERT_TRUE(QFile::copy(songs->filePath(QStringLiteral("song%1.mp3").arg(i)), source));
-            pending += source + QLatin1Char('\n');
+            pending << source;
         }
         AddContext adding(jobList);
         AddToWindow listener(*window);

@@ -23,7 +23,7 @@ class QuietHost : public MainWindowHost
 public:
     void shutdownProgram() override {}
     bool addingBusy() const override { return false; }
-    void startAdding(const QString &) override {}
+    void startAdding(const QStringList &) override {}
     void requestAddingAbort() override {}
     void startBatch(const PreparedBatch &) override {}
     void openWebPage(int) override {}
