@@ -3,6 +3,7 @@
 #include "batch/batchclock.h"
 #include "batch/batchplacement.h"
 #include "batch/batchui.h"
+#include "analysis/audiolength.h"
 #include "analysis/streamscan.h"
 #include "batch/outputcheck.h"
 #include "batch/outputfiles.h"
@@ -151,12 +152,14 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
         work.encoderOutput = ReserveEncoderOutput(work.target);
         journal->reserved(work.encoderOutput);
 
+        work.originalLength = WalkAudioLength(work.source);
         bool repairNow = entry.needsRepair;
         if (repairNow)
             work.runDuration = RepairFirstRunMs;
         for (;;) {
             if (repairNow && !repair(work))
                 break;
+            measureSource(work);
             encode(entry, work);
             if (work.killed)
                 break;
@@ -186,6 +189,7 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
         result.status = work.status;
         result.errorText = work.errorText;
         result.outputSize = platform::fileSize(work.target);
+        result.repaired = work.repaired;
         return FileEnd::Record;
     }
 }
@@ -228,6 +232,7 @@ bool BatchWorker::repair(FileWork &work)
     work.status = FileStatus::Unfinished;
     work.errorText.clear();
     work.exitCode = 0;
+    work.repaired = false;
     // Emptied rather than removed: the journal knows the reserved file by its identity.
     QFile::resize(work.encoderOutput, 0);
 
@@ -242,6 +247,44 @@ bool BatchWorker::repair(FileWork &work)
     if (job.repair)
         job.repair(work.repairCopy);
     work.source = work.repairCopy;
+    work.repaired = true;
+    return true;
+}
+
+void BatchWorker::measureSource(FileWork &work)
+{
+    if (work.status != FileStatus::Unfinished)
+        return;
+    work.sourceLength = work.repaired ? WalkAudioLength(work.source) : work.originalLength;
+    // The encoder's decoder stops where the format changes: only the first part would be encoded.
+    if (work.sourceLength.formatChanges) {
+        work.status = FileStatus::EncodingFailed;
+        work.errorText = texts.text(ResultText::FormatChanges);
+    }
+}
+
+bool BatchWorker::checkLength(FileWork &work)
+{
+    // Against the file the encoder read and, after a repair, against the user's file as well: a
+    // repair that dropped part of the song must not make a short file look whole.
+    AudioLength reference = work.sourceLength;
+    if (work.originalLength.readable && work.originalLength.seconds > reference.seconds)
+        reference = work.originalLength;
+    const LengthCheck length = CheckOutputLength(reference, work.encoderOutput);
+    if (length.verdict == LengthCheck::Verdict::Short) {
+        work.status = FileStatus::EncodingFailed;
+        work.errorText = texts.text(ResultText::ShorterOutput).arg(QString::number(length.shortfall, 'f', 1));
+        return false;
+    }
+    // A short output whose length matches its source is a short song, not a failed encoding.
+    if (length.verdict == LengthCheck::Verdict::Passed)
+        return true;
+    if (work.runDuration < ShortRunMs || platform::fileSize(work.encoderOutput) < SmallOutputBytes) {
+        if (AudioByteCount(work.encoderOutput) < MinimumAudioBytes) {
+            work.status = FileStatus::EncodingFailed;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -253,12 +296,9 @@ void BatchWorker::check(const FileEntry &entry, FileWork &work)
     if (work.status != FileStatus::Done)
         return;
 
-    if (work.runDuration < ShortRunMs || platform::fileSize(work.encoderOutput) < SmallOutputBytes) {
-        if (AudioByteCount(work.encoderOutput) < MinimumAudioBytes) {
-            work.status = FileStatus::EncodingFailed;
-            return;
-        }
-    }
+    // No new file takes any place, or counts as done, unless it holds all of the source's audio.
+    if (!checkLength(work))
+        return;
 
     // An output that takes the place of an existing file (the source itself, or a file the user
     // chose to replace) must be a whole MPEG audio stream: an encoder that wrote something else,

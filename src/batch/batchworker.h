@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/audiolength.h"
 #include "batch/batchqueue.h"
 #include "batch/batchresult.h"
 #include "batch/batchstate.h"
@@ -67,6 +68,9 @@ private:
         QString target;
         bool replace = false;
         bool repairDone = false;
+        bool repaired = false; // a repaired copy of the source is what the encoder read
+        AudioLength sourceLength;   // the walk of the file the encoder reads
+        AudioLength originalLength; // the walk of the user's file
         bool killed = false;
         quint32 exitCode = 0;
         qint64 runDuration = 0;
@@ -77,7 +81,9 @@ private:
     QString outputFolderFor(const FileEntry &entry) const;
     bool askOverwrite(const QString &target, bool &replace);
     void encode(const FileEntry &entry, FileWork &work);
+    void measureSource(FileWork &work);
     void check(const FileEntry &entry, FileWork &work);
+    bool checkLength(FileWork &work);
     bool repair(FileWork &work);
     void place(const FileEntry &entry, FileWork &work);
     static void appendSourceId3v1(const QString &source, const QString &output);

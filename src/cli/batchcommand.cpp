@@ -6,6 +6,7 @@
 #include "batch/outputjournal.h"
 #include "batch/validator.h"
 #include "cli/command.h"
+#include "cli/pathrefusal.h"
 #include "encoder/encoderarguments.h"
 #include "encoder/encoderpriority.h"
 #include "joblist/addfiles.h"
@@ -50,9 +51,16 @@ const char *const Help =
     "change) and the totals go to standard output.\n"
     "\n"
     "Files whose names are not valid UTF-8 cannot be read by name; they are listed on standard error\n"
-    "and left out.\n"
+    "and left out. So is every PATH that adds nothing (missing, not an MPEG audio stream, too small,\n"
+    "unreadable; a folder or playlist without such files), with its reason.\n"
     "\n"
-    "Exit status: 0 when every file was done, 1 otherwise, 2 for a usage error.\n";
+    "A new file takes its place only when it holds the whole length of its source; a file whose\n"
+    "new file would be shorter, or whose sample rate or channel count changes part-way, fails and\n"
+    "its source is kept. \"repaired before encoding\" in the result says that the encoder read a\n"
+    "copy the validator had repaired.\n"
+    "\n"
+    "Exit status: 0 when every file was done and every PATH added files, 1 otherwise, 2 for a\n"
+    "usage error.\n";
 
 struct Options
 {
@@ -183,6 +191,28 @@ int reportUnreadableNames(const QStringList &paths, bool recurse)
     return count;
 }
 
+// Names on standard error every path of the command line that added nothing, with its reason.
+class RefusalReporter : public AddListener
+{
+public:
+    void entryAdded(const FileEntry &, bool) override {}
+    void pathDone(const PathReport &report) override
+    {
+        const QString reason = PathRefusalReason(report);
+        if (reason.isEmpty())
+            return;
+        ++refused;
+        QString path = report.path;
+        for (QChar &c : path) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                c = QLatin1Char(' ');
+        }
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: left out, %1: %2\n").arg(reason, path));
+    }
+
+    int refused = 0;
+};
+
 } // namespace
 
 int RunBatchCommand(const QStringList &arguments)
@@ -263,8 +293,12 @@ int RunBatchCommand(const QStringList &arguments)
         absolutePaths << QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     for (const QString &path : absolutePaths)
         pending += path + QLatin1Char('\n');
-    const int leftOut = reportUnreadableNames(absolutePaths, adding.options.recurseFolders);
+    const int unreadable = reportUnreadableNames(absolutePaths, adding.options.recurseFolders);
+    RefusalReporter refusals;
+    adding.listener = &refusals;
     AddPaths(adding, pending);
+    adding.listener = nullptr;
+    const int leftOut = unreadable + refusals.refused;
 
     BatchQueue queue;
     for (const FileEntry &entry : jobs.entries())
