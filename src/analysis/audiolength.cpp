@@ -132,7 +132,7 @@ bool isInformationFrame(const uint8_t *frame, const StreamInfo &header)
 
 } // namespace
 
-AudioLength WalkAudioLength(ByteSource &source)
+AudioLength WalkAudioLength(ByteSource &source, int64_t frameLimit)
 {
     AudioLength result;
     const int64_t size = source.size();
@@ -159,12 +159,11 @@ AudioLength WalkAudioLength(ByteSource &source)
                 }
             }
             // On to the next byte that may start a header or a tag.
-            bytes = window.at(position, 1);
             const int64_t held = window.heldFrom(position);
-            int64_t step = 1;
-            while (step < held && bytes[step] != 0xFF && bytes[step] != 'I')
-                ++step;
-            position += step;
+            const auto *sync = static_cast<const uint8_t *>(std::memchr(bytes + 1, 0xFF, size_t(held - 1)));
+            const int64_t reach = sync ? sync - bytes : held;
+            const auto *tag = static_cast<const uint8_t *>(std::memchr(bytes + 1, 'I', size_t(reach - 1)));
+            position += tag ? tag - bytes : reach;
             continue;
         }
 
@@ -212,6 +211,8 @@ AudioLength WalkAudioLength(ByteSource &source)
             }
         }
         position = next;
+        if (frameLimit > 0 && result.frames >= frameLimit)
+            break;
     }
     result.readable = !window.failed;
     return result;

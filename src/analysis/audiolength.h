@@ -22,8 +22,9 @@ struct AudioLength
 // follows right at its length (or the audio ends there, or a tag starts there), so junk, false
 // syncs inside tags or damaged data and broken frames at a cut are passed over; the walk then
 // searches on byte by byte. ID3v2 tags anywhere, and an APEv2 and ID3v1 tag at the end, are
-// skipped. Every byte is read once, in large reads.
-AudioLength WalkAudioLength(ByteSource &source);
+// skipped. Every byte is read once, in large reads. With a `frameLimit` above 0 the walk ends
+// once it has counted that many frames (to learn whether a file holds MPEG audio at all).
+AudioLength WalkAudioLength(ByteSource &source, int64_t frameLimit = 0);
 
 // The same for a file; `readable` false when it cannot be opened or is not a regular file.
 AudioLength WalkAudioLength(const QString &path);

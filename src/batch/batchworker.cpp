@@ -10,6 +10,7 @@
 #include "batch/outputjournal.h"
 #include "joblist/joblist.h"
 #include "platform/fileinfo.h"
+#include "platform/privatefolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,8 @@ constexpr qint64 SmallOutputBytes = 262144;
 constexpr qint64 MinimumAudioBytes = 4096;
 constexpr qint64 RepairFirstRunMs = 1000;
 constexpr int HoldPollMs = 50;
+// Room left on the repair folder's disk after a repair copy.
+constexpr qint64 RepairReserveBytes = qint64(64) << 20;
 
 // The runner reports an encoder ended by a signal as 128 + the signal's number. Such an encoder
 // was killed from outside (by the user, by the system running out of memory): whatever output it
@@ -147,7 +150,7 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
                 return FileEnd::Abandon;
         }
 
-        work.repairCopy = job.tempFolder
+        work.repairCopy = repairFolder()
             + QString::number(QRandomGenerator::global()->bounded(2147483647)) + QStringLiteral(".mp3");
         work.encoderOutput = ReserveEncoderOutput(work.target);
         journal->reserved(work.encoderOutput);
@@ -221,6 +224,11 @@ bool BatchWorker::askOverwrite(const QString &target, bool &replace)
     }
 }
 
+QString BatchWorker::repairFolder() const
+{
+    return job.repairFolder.isEmpty() ? job.tempFolder : job.repairFolder;
+}
+
 bool BatchWorker::repair(FileWork &work)
 {
     if (work.repairDone)
@@ -237,6 +245,14 @@ bool BatchWorker::repair(FileWork &work)
     QFile::resize(work.encoderOutput, 0);
 
     QFile::remove(work.repairCopy);
+    // A copy that would fill the disk is not begun.
+    platform::createPrivateFolder(repairFolder());
+    const qint64 free = QStorageInfo(repairFolder()).bytesAvailable();
+    if (free >= 0 && free < platform::fileSize(work.source) + RepairReserveBytes) {
+        work.status = FileStatus::RepairCopyFailed;
+        work.errorText = ErrorCodeText(ENOSPC);
+        return false;
+    }
     QFile source(work.source);
     if (!source.copy(work.repairCopy)) {
         const int code = errno != 0 ? errno : EIO;
@@ -263,7 +279,7 @@ void BatchWorker::measureSource(FileWork &work)
     }
 }
 
-bool BatchWorker::checkLength(FileWork &work)
+bool BatchWorker::checkLength(FileWork &work, bool &passed)
 {
     // Against the file the encoder read and, after a repair, against the user's file as well: a
     // repair that dropped part of the song must not make a short file look whole.
@@ -277,7 +293,8 @@ bool BatchWorker::checkLength(FileWork &work)
         return false;
     }
     // A short output whose length matches its source is a short song, not a failed encoding.
-    if (length.verdict == LengthCheck::Verdict::Passed)
+    passed = length.verdict == LengthCheck::Verdict::Passed;
+    if (passed)
         return true;
     if (work.runDuration < ShortRunMs || platform::fileSize(work.encoderOutput) < SmallOutputBytes) {
         if (AudioByteCount(work.encoderOutput) < MinimumAudioBytes) {
@@ -297,7 +314,8 @@ void BatchWorker::check(const FileEntry &entry, FileWork &work)
         return;
 
     // No new file takes any place, or counts as done, unless it holds all of the source's audio.
-    if (!checkLength(work))
+    bool lengthPassed = false;
+    if (!checkLength(work, lengthPassed))
         return;
 
     // An output that takes the place of an existing file (the source itself, or a file the user
@@ -305,8 +323,11 @@ void BatchWorker::check(const FileEntry &entry, FileWork &work)
     // or whose output a full disk cut short while it still reported success, must not cost the
     // user the file it replaces.
     if (platform::fileSize(work.target) >= 0) {
+        // A walk that matched the source's length has recognised the stream already, short
+        // clips included, which the scan's minimum of frames would refuse.
         StreamInfo stream;
-        if (ScanStream(work.encoderOutput, stream) != 1 || !IsWholeFrameChain(work.encoderOutput)) {
+        const bool recognised = lengthPassed || ScanStream(work.encoderOutput, stream) == 1;
+        if (!recognised || !IsWholeFrameChain(work.encoderOutput)) {
             work.status = FileStatus::EncodingFailed;
             return;
         }

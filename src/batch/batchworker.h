@@ -30,7 +30,10 @@ struct BatchJob
     // Repairs the file at the given path in place (the validator pass); unset when there is no
     // validator, and the copy is then encoded as it is.
     std::function<void(const QString &filePath)> repair;
-    QString tempFolder;           // ends with "/"; repair copies go here
+    QString tempFolder;           // ends with "/"
+    // Where repair copies go, ending with "/": private and on disk (a copy can be as large as a
+    // song); empty means tempFolder.
+    QString repairFolder;
     // Where the journals of reserved encoder outputs live (see outputjournal.h); empty means
     // tempFolder + "outputs/". Every front end that shares it cleans up after the others.
     QString outputJournalFolder;
@@ -83,8 +86,11 @@ private:
     void encode(const FileEntry &entry, FileWork &work);
     void measureSource(FileWork &work);
     void check(const FileEntry &entry, FileWork &work);
-    bool checkLength(FileWork &work);
+    // False when the output falls short of its source (status and reason set); `passed` tells
+    // whether the lengths could be compared and matched.
+    bool checkLength(FileWork &work, bool &passed);
     bool repair(FileWork &work);
+    QString repairFolder() const;
     void place(const FileEntry &entry, FileWork &work);
     static void appendSourceId3v1(const QString &source, const QString &output);
     void askDiskFull(const QString &target);

@@ -277,15 +277,23 @@ int RunBatchCommand(const QStringList &arguments)
         WriteText(stderr, QStringLiteral("sonivex-cli batch: no private temporary folder can be had\n"));
         return 1;
     }
+    // Repair copies can be as large as a song: they go to a run folder on disk, not in memory.
+    const QString cacheRoot = platform::userCacheFolder(info.text(3));
+    const QString repairRoot = cacheRoot.isEmpty() ? QString() : cacheRoot + QStringLiteral("repair/");
+    QString repairFolder = tempFolder;
+    if (!repairRoot.isEmpty() && platform::createPrivateFolder(repairRoot))
+        repairFolder = repairRoot + QStringLiteral("cli-%1/").arg(QCoreApplication::applicationPid());
     // What a killed command left behind goes at the next run, whatever that run does.
     removeEndedRunFolders(tempRoot);
+    if (repairFolder != tempFolder)
+        removeEndedRunFolders(repairRoot);
     RemoveAbandonedOutputs(tempRoot + QStringLiteral("outputs/"));
 
     JobList jobs;
     AddContext adding(jobs);
     adding.options.recurseFolders = settings.recurseFolders == 1;
     adding.options.repairInvalid = settings.repairInvalid == 1;
-    adding.options.tempFolder = tempFolder;
+    adding.options.tempFolder = repairFolder;
     adding.options.useValidator(paths.validatorPath);
     QString pending;
     QStringList absolutePaths;
@@ -305,6 +313,7 @@ int RunBatchCommand(const QStringList &arguments)
         queue << entry.id;
     if (queue.isEmpty()) {
         platform::removeFolderFiles(tempFolder);
+        platform::removeFolderFiles(repairFolder);
         WriteText(stderr, QStringLiteral("sonivex-cli batch: no MPEG audio file found\n"));
         return 1;
     }
@@ -316,6 +325,7 @@ int RunBatchCommand(const QStringList &arguments)
     job.encoderPath = paths.encoderPath;
     job.repair = [validator = paths.validatorPath](const QString &file) { RepairWithValidator(validator, file); };
     job.tempFolder = tempFolder;
+    job.repairFolder = repairFolder;
     job.outputJournalFolder = tempRoot + QStringLiteral("outputs/");
     job.encoderNice = EncoderNiceValueForThisProcess(settings.encoderPriority);
 
@@ -335,5 +345,6 @@ int RunBatchCommand(const QStringList &arguments)
     interruptedState = nullptr;
 
     platform::removeFolderFiles(tempFolder);
+    platform::removeFolderFiles(repairFolder);
     return frontEnd.everyFileDone() && leftOut == 0 ? 0 : 1;
 }
