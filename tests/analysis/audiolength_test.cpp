@@ -144,8 +144,10 @@ TEST(AudioLength, ShortfallAllowsDelayAndPaddingOnly)
         double reference, candidate, shortfall;
     } cases[] = {
         {45.0, 0.38, 44.62}, // the encoder stopped at damage
-        {45.0, 44.6, 0},     // within 1 %
-        {45.0, 44.5, 0.5},   // beyond 1 %
+        {45.0, 44.6, 0},     // within 0.5 s
+        {45.0, 44.4, 0.6},
+        {200.0, 198.1, 0},   // within 1 %
+        {200.0, 197.9, 2.1}, // beyond 1 %
         {10.0, 9.6, 0},      // within 0.5 s
         {10.0, 9.4, 0.6},
         {2.0, 2.1, 0},       // longer is fine

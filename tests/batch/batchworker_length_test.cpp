@@ -95,8 +95,9 @@ TEST_F(WorkerLength, ShortOutputsFailAndLeaveEverythingAsItWas)
             } else {
                 EXPECT_FALSE(QFile::exists(target));
             }
-            if (c.errorText == "T300")
+            if (c.errorText == "T300") {
                 EXPECT_TRUE(encoderStarts().isEmpty());
+            }
             EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList({"*.out"}, QDir::Files), QStringList());
         }
     }
@@ -131,8 +132,9 @@ TEST_F(WorkerLength, AShortOutputIsRepairedForOnce)
             EXPECT_EQ(encoderStarts().size(), 2);
             if (c.status != FileStatus::Done) {
                 EXPECT_EQ(result.errorText, "T299");
-                if (mode == 2)
+                if (mode == 2) {
                     EXPECT_EQ(readFile(path("music/bad.mp3")), source);
+                }
             }
             EXPECT_EQ(QDir(job.tempFolder).entryList(QDir::Files), QStringList());
         }

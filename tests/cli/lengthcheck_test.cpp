@@ -130,8 +130,9 @@ TEST_F(LengthCheckCommand, StreamsThatChangeFormatPartWayAreKept)
             const QString target = path(QString::fromLatin1(mode.target).arg(name));
             EXPECT_TRUE(resultLine(run, target).contains("changes part-way")) << run.out.toStdString();
             EXPECT_EQ(readFile(source), original);
-            if (target != source)
+            if (target != source) {
                 EXPECT_FALSE(QFile::exists(target));
+            }
             EXPECT_EQ(temporaryLeftovers(), QStringList());
         }
     }
@@ -165,8 +166,9 @@ TEST_F(LengthCheckCommand, DamagedDownloadsAreRepairedOrKept)
                     // Kept whole, and nothing was put in its place.
                     ++kept;
                     EXPECT_EQ(readFile(source), it.value());
-                    if (target != source)
+                    if (target != source) {
                         EXPECT_FALSE(QFile::exists(target));
+                    }
                     continue;
                 }
                 // Done: the new file holds the whole song.
