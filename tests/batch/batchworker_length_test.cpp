@@ -27,9 +27,10 @@ protected:
     void useMode(int mode)
     {
         job.settings.outputMode = qint8(mode);
-        // Replacing the source is the point of mode 2; elsewhere no target exists beforehand.
         results.clear();
         job.queue.clear();
+        for (const FileEntry &entry : jobs.entries())
+            jobs.remove(entry.id);
         QDir(path("out")).removeRecursively();
         QDir(path("music")).removeRecursively();
         QFile::remove(path("bin/encoder.log"));
