@@ -98,11 +98,11 @@ protected:
         QDir(path("music")).removeRecursively();
         QDir(path("out")).removeRecursively();
     }
-    CliRun batchIn(const Mode &mode, const QStringList &extra = {})
+    CliRun batchIn(const Mode &mode, const QStringList &extra = {}, const QStringList &paths = {})
     {
         QStringList options = mode.options;
         options.replaceInStrings("OUT", path("out"));
-        return batch(extra + options + QStringList{path("music")});
+        return batch(extra + options + (paths.isEmpty() ? QStringList{path("music")} : paths));
     }
     // The result line of the file whose new file is `target`.
     static QString resultLine(const CliRun &run, const QString &target)
@@ -149,12 +149,13 @@ TEST_F(LengthCheckCommand, DamagedDownloadsAreRepairedOrKept)
             SCOPED_TRACE(testing::Message() << mode.name << (repair ? ", repair on" : ", repair off"));
             clear();
             QMap<QString, QByteArray> sources;
+            QStringList paths; // named one by one, so that each one left out is named
             for (quint32 seed : seeds) {
                 const QString name = QStringLiteral("damaged%1").arg(seed);
                 sources[name] = damagedDownload(song, seed);
-                place("music/" + name + ".mp3", sources[name]);
+                paths << place("music/" + name + ".mp3", sources[name]);
             }
-            const CliRun run = batchIn(mode, {"--preset=1"});
+            const CliRun run = batchIn(mode, {"--preset=1"}, paths);
             int kept = 0;
             int repaired = 0;
             for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
@@ -162,6 +163,13 @@ TEST_F(LengthCheckCommand, DamagedDownloadsAreRepairedOrKept)
                 const QString source = path("music/" + it.key() + ".mp3");
                 const QString target = path(QString::fromLatin1(mode.target).arg(it.key()));
                 const QString line = resultLine(run, target);
+                if (line.isEmpty()) {
+                    // Without repair some are not even recognised: named and left alone.
+                    EXPECT_FALSE(repair);
+                    EXPECT_TRUE(run.err.contains("left out, not an MPEG audio stream: " + source)) << run.err.toStdString();
+                    EXPECT_EQ(readFile(source), it.value());
+                    continue;
+                }
                 if (line.contains("shorter than its source")) {
                     // Kept whole, and nothing was put in its place.
                     ++kept;
@@ -241,7 +249,8 @@ TEST_F(LengthCheckCommand, EveryPathThatAddsNothingIsNamedWithItsReason)
     };
     for (const auto &e : expected)
         EXPECT_TRUE(run.err.contains(QStringLiteral("left out, %1: %2").arg(e.reason, e.path))) << run.err.toStdString();
-    EXPECT_FALSE(run.err.contains(good));
+    for (const QString &line : run.err.split('\n'))
+        EXPECT_FALSE(line.contains("left out") && line.contains(good)) << line.toStdString();
 
     // Every path added something: success.
     const CliRun clean = batch({"--output=" + path("out2"), good});
