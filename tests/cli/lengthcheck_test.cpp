@@ -84,6 +84,7 @@ protected:
     {
         BatchCommand::SetUp();
         ASSERT_TRUE(QFile::exists(samples->filePath("monostereo.mp3")));
+        extraEnvironment.insert("XDG_CACHE_HOME", path("cache"));
     }
 
     QString place(const QString &relative, const QByteArray &bytes)
@@ -188,6 +189,10 @@ TEST_F(LengthCheckCommand, DamagedDownloadsAreRepairedOrKept)
             // The recipe does make the encoder stop early for some seeds: without repair those are
             // kept, with repair every one is encoded whole from a repaired copy.
             if (repair) {
+                // The repair copies were made on disk in the cache folder, and are gone.
+                EXPECT_TRUE(QFileInfo(path("cache/Sonivex/repair")).isDir());
+                QDirIterator copies(path("cache"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+                EXPECT_FALSE(copies.hasNext());
                 EXPECT_EQ(kept, 0);
                 EXPECT_GT(repaired, 0);
                 EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
