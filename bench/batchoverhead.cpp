@@ -1,8 +1,10 @@
 // What the batch costs on top of the encoder: a batch of generated songs goes through
 // "sonivex-cli batch", and the same encoder command lines run directly in a shell loop. Both wall
-// times and their ratio are printed. Needs sox and lame on the PATH.
+// times and their ratio are printed, and what the length check's walks over every frame of each
+// source and each new file take of the batch's time. Needs sox and lame on the PATH.
 //
 //   bench_batchoverhead [SONGS [SECONDS]]     (default: 4 songs of 150 seconds)
+#include "analysis/audiolength.h"
 #include "encoder/encoderarguments.h"
 #include "encoder/encoderpriority.h"
 #include "encoder/encodersettings.h"
@@ -91,6 +93,24 @@ int main(int argc, char **argv)
     }
     const qint64 batchMs = timer.elapsed();
 
+    // The batch walks each source and each new file once, right after they were read or written
+    // (so from the page cache): the same walks here, the fastest of three rounds.
+    qint64 walkNs = -1;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer walkTimer;
+        walkTimer.start();
+        double walked = 0;
+        for (const QString &song : songPaths) {
+            walked += WalkAudioLength(song).seconds;
+            walked += WalkAudioLength(batchOut + QLatin1Char('/') + QFileInfo(song).fileName()).seconds;
+        }
+        const qint64 elapsed = walkTimer.nsecsElapsed();
+        if (walkNs < 0 || elapsed < walkNs)
+            walkNs = elapsed;
+        if (round == 0)
+            std::printf("audio walked: %.1f s in sources and new files\n", walked);
+    }
+
     // The same command lines in a shell loop: the encoder the batch used, the same arguments and
     // the same nice value.
     const QString encoder = root.filePath(QStringLiteral("data/Sonivex/Encoder.exe"));
@@ -126,5 +146,9 @@ int main(int argc, char **argv)
     std::printf("sonivex-cli batch: %8.2f s\n", batchMs / 1000.0);
     std::printf("shell loop:        %8.2f s\n", shellMs / 1000.0);
     std::printf("ratio batch/shell: %8.3f\n", shellMs > 0 ? double(batchMs) / double(shellMs) : 0.0);
+    const double walkMs = double(walkNs) / 1e6;
+    std::printf("length walks:      %8.2f ms (sources and new files)\n", walkMs);
+    std::printf("ratio batch/batch without walks: %8.4f\n",
+                batchMs > walkMs ? double(batchMs) / (double(batchMs) - walkMs) : 0.0);
     return 0;
 }

@@ -83,13 +83,19 @@ int32_t ReadFrameHeader(const uint8_t *block, int32_t blockLength, StreamInfo &i
     const int64_t length = block ? blockLength : 0;
     int64_t pos = position;
 
-    if (pos == 0 && length >= 3 && block[0] == 'I' && block[1] == 'D' && block[2] == '3') {
+    // A tag that another one follows right away (some taggers add a new tag in front of the
+    // old one) is skipped together with it.
+    while (position == 0 && pos + 3 <= length && block[pos] == 'I' && block[pos + 1] == 'D' && block[pos + 2] == '3') {
         // The size bytes are taken whole, as many writers do; a block too short to hold them
         // cannot hold anything behind the tag either.
         int64_t size = 0;
-        if (length >= 10)
-            size = (int64_t(block[6]) << 21) + (int64_t(block[7]) << 14) + (int64_t(block[8]) << 7) + block[9];
-        pos = size + 10;
+        if (pos + 10 <= length) {
+            size = (int64_t(block[pos + 6]) << 21) + (int64_t(block[pos + 7]) << 14) + (int64_t(block[pos + 8]) << 7)
+                + block[pos + 9];
+            if (block[pos + 3] == 4 && (block[pos + 5] & 0x10))
+                size += 10; // a footer closes the tag
+        }
+        pos += size + 10;
         if (pos + 4 > length)
             return int32_t(pos - 1);
     }

@@ -22,7 +22,7 @@ enum : int32_t {
 
 // Searches `block` (blockLength valid bytes) for the next frame header from `position` on,
 // decodes it into `info` and returns the header's offset in the block (also when a later check
-// failed). At position 0 an ID3v2 tag is skipped first; when the tag ends beyond the block the
+// failed). At position 0 an ID3v2 tag is skipped first, and any ID3v2 tags right behind it; when the tag ends beyond the block the
 // result is the tag's end - 1 with status NoSync, so that a caller moving one byte past a failed
 // result continues right behind the tag. A failed search returns the first position not tried.
 // At most 4097 positions are tried.

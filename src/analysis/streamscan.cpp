@@ -17,6 +17,24 @@ constexpr double kBudgetShare = 0.66;
 constexpr int kMinFrames = 9;
 constexpr int kMinAverage = 8;
 constexpr int kMaxAverage = 448;
+// False syncs passed over while looking for the lock frame before the walk gives up.
+constexpr int kMaxFalseLocks = 65536;
+
+// True when a valid header of the same layer starts right where `frame` (at `offset` in the
+// file) ends, or the file ends there. A false sync inside a tag or audio data is rarely followed
+// by a header at exactly its length.
+bool nextHeaderFollows(ByteSource &source, int64_t offset, const StreamInfo &frame)
+{
+    const int64_t next = offset + frame.frameLength;
+    if (next == source.size())
+        return true;
+    uint8_t bytes[4];
+    if (!source.readExactly(next, bytes, 4) || bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0)
+        return false;
+    StreamInfo header;
+    return ReadFrameHeader(bytes, 4, header, 0) == 0 && header.status == HeaderStatus::Valid
+        && header.layer == frame.layer;
+}
 
 } // namespace
 
@@ -38,6 +56,7 @@ int ScanStream(ByteSource &source, StreamInfo &summary)
     int64_t bitrateSum = 0;
     int differing = 0;
     bool variable = false;
+    int falseLocks = 0;
 
     for (;;) {
         if (blockPosition >= validBytes) {
@@ -51,7 +70,13 @@ int ScanStream(ByteSource &source, StreamInfo &summary)
 
         StreamInfo frame;
         const int64_t found = ReadFrameHeader(block.data(), validBytes, frame, int32_t(blockPosition));
-        if (frame.status == 1) {
+        if (frame.status == 1 && !locked && frames + 1 == kLockFrame
+            && !nextHeaderFollows(source, blockStart + found, frame)) {
+            // Not a frame to take the stream's fields from: look on right behind its header.
+            if (++falseLocks > kMaxFalseLocks)
+                break;
+            blockPosition = found + 1;
+        } else if (frame.status == 1) {
             ++frames;
             misses = 0;
             bytesWalked += frame.frameLength;

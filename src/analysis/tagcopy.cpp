@@ -7,12 +7,16 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr int64_t kId3v1Size = 128;
 constexpr int64_t kChunk = 1 << 20;
+constexpr int64_t kApeFooterSize = 32;
+// An APEv2 tag larger than this (pictures of many MB) is not carried.
+constexpr int64_t kMaxApeTag = int64_t(16) << 20;
 
 // Copies `length` bytes from `offset` of `source` into `out`.
 bool copyRange(ByteSource &source, int64_t offset, int64_t length, QFileDevice &out)
@@ -26,6 +30,32 @@ bool copyRange(ByteSource &source, int64_t offset, int64_t length, QFileDevice &
         length -= step;
     }
     return true;
+}
+
+uint32_t littleEndian32(const uint8_t *bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+// The source's APEv2 tag that ends at `end` (header, items and footer), or nothing when there is
+// no whole one there.
+QByteArray apeTagBefore(ByteSource &source, int64_t end)
+{
+    uint8_t footer[kApeFooterSize];
+    if (end < kApeFooterSize || !source.readExactly(end - kApeFooterSize, footer, kApeFooterSize)
+        || std::memcmp(footer, "APETAGEX", 8) != 0)
+        return {};
+    // The size counts the items and the footer; a header, when flagged, comes on top.
+    int64_t length = littleEndian32(footer + 12);
+    const bool hasHeader = (littleEndian32(footer + 20) & 0x80000000u) != 0;
+    if (hasHeader)
+        length += kApeFooterSize;
+    if (length < kApeFooterSize || length > end || length > kMaxApeTag)
+        return {};
+    QByteArray tag(qsizetype(length), Qt::Uninitialized);
+    if (!source.readExactly(end - length, tag.data(), length) || (hasHeader && !tag.startsWith("APETAGEX")))
+        return {};
+    return tag;
 }
 
 } // namespace
@@ -47,11 +77,17 @@ bool CopyTags(const QString &sourcePath, const QString &destinationPath, int kin
         }
     }
 
-    QByteArray backTag; // the source's ID3v1 tag to append
-    if ((kind == TagKind::Id3v1 || kind == TagKind::Both) && input.size() >= kId3v1Size) {
-        QByteArray tail(kId3v1Size, Qt::Uninitialized);
-        if (input.readExactly(input.size() - kId3v1Size, tail.data(), kId3v1Size) && tail.startsWith("TAG"))
-            backTag = tail;
+    QByteArray backTag; // the source's APEv2 and ID3v1 tags to append, in this order
+    if (kind == TagKind::Id3v1 || kind == TagKind::Both) {
+        int64_t apeEnd = input.size();
+        if (input.size() >= kId3v1Size) {
+            QByteArray tail(kId3v1Size, Qt::Uninitialized);
+            if (input.readExactly(input.size() - kId3v1Size, tail.data(), kId3v1Size) && tail.startsWith("TAG")) {
+                backTag = tail;
+                apeEnd -= kId3v1Size;
+            }
+        }
+        backTag.prepend(apeTagBefore(input, apeEnd));
     }
 
     if (frontLength == 0) {

@@ -55,6 +55,15 @@ Id3v2Texts readId3v2(ByteSource &source)
     const int idLength = major == 2 ? 3 : 4;
     const int64_t frameHeaderSize = major == 2 ? 6 : 10;
     int64_t position = kId3v2HeaderSize;
+    if (major >= 3 && (header[5] & 0x40)) {
+        // An extended header comes first: its size counts itself in version 4 (synchsafe) and
+        // leaves out its own four size bytes in version 3.
+        uint8_t size[4];
+        if (!source.readExactly(position, size, 4))
+            return texts;
+        position += major == 4 ? synchsafe(size)
+                               : 4 + ((int64_t(size[0]) << 24) | (int64_t(size[1]) << 16) | (int64_t(size[2]) << 8) | size[3]);
+    }
     for (;;) {
         uint8_t frameHeader[10];
         if (!source.readExactly(position, frameHeader, frameHeaderSize))
@@ -94,22 +103,13 @@ Id3v2Texts readId3v2(ByteSource &source)
     return texts;
 }
 
-qsizetype characterCount(const QString &text)
-{
-    qsizetype count = 0;
-    for (QChar c : text)
-        count += c.isLowSurrogate() ? 0 : 1;
-    return count;
-}
-
-// The ID3v1 field if it is longer than the ID3v2 text, else the ID3v2 text. Both are compared
-// without their surrounding spaces: ID3v1 fields are often padded with spaces to their full 30
-// bytes, and the padding must not let a shorter (or '?'-substituted) ID3v1 text win.
-QString pickLonger(const QString &v2, const QString &v1)
+// The ID3v2 text when it is not empty, else the ID3v1 field, both without their surrounding
+// spaces. The ID3v2 text is the better one whenever there is one: the ID3v1 field holds at most 30
+// bytes in an encoding it does not name (a title in EUC-KR read as Latin-1 is longer, and wrong).
+QString pickText(const QString &v2, const QString &v1)
 {
     const QString a = TrimSpaces(v2);
-    const QString b = TrimSpaces(v1);
-    return characterCount(b) > characterCount(a) ? b : a;
+    return a.isEmpty() ? TrimSpaces(v1) : a;
 }
 
 } // namespace
@@ -139,9 +139,9 @@ TagTexts ReadTagTexts(ByteSource &source)
 
     TagTexts texts;
     texts.anyTag = v2.found || v1Found;
-    texts.title = pickLonger(v2.title, v1Title);
-    texts.artist = pickLonger(v2.artist, v1Artist);
-    texts.album = pickLonger(v2.album, v1Album);
+    texts.title = pickText(v2.title, v1Title);
+    texts.artist = pickText(v2.artist, v1Artist);
+    texts.album = pickText(v2.album, v1Album);
     return texts;
 }
 

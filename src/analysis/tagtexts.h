@@ -16,8 +16,8 @@ struct TagTexts
     bool operator==(const TagTexts &) const = default;
 };
 
-// Reads both tags. Of the two texts of a field the longer one wins (the ID3v2 one when they are
-// equally long); leading and trailing spaces are removed. Broken or missing tags give whatever
+// Reads both tags. Of the two texts of a field the ID3v2 one wins unless it is empty; leading
+// and trailing spaces are removed. An extended header of the ID3v2 tag is passed over. Broken or missing tags give whatever
 // texts were found before the damage, or empty texts.
 TagTexts ReadTagTexts(ByteSource &source);
 

@@ -88,6 +88,7 @@ int main(int argc, char **argv)
     batchContext.encoderPath = program.paths.encoderPath;
     batchContext.validatorPath = program.paths.validatorPath;
     batchContext.tempFolder = program.tempFolder;
+    batchContext.repairFolder = program.repairFolder;
     batchContext.mainWindow = &window;
     batchContext.jobRows = &window.rows();
     batchContext.jobListChanged = [&window] { window.showListCount(); };

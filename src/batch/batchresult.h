@@ -24,6 +24,14 @@ enum class FileStatus : std::uint8_t {
 // The text-table entry that names a status in the file report.
 int FileStatusTextEntry(FileStatus status);
 
+// Text-table entries of the reasons a result gives for a file whose new file would have lost
+// audio, and of the note on a file that was repaired before encoding.
+namespace ResultText {
+constexpr int ShorterOutput = 299; // "%1": the seconds the new file would lack
+constexpr int FormatChanges = 300;
+constexpr int RepairedFirst = 301;
+}
+
 // A system error code as the user sees it: "0x" and eight upper-case hexadecimal digits.
 QString ErrorCodeText(int code);
 
@@ -34,6 +42,7 @@ struct FileResult
     qint64 outputSize = -1; // size of outputPath when recorded; -1 when nothing is there
     FileStatus status = FileStatus::Unfinished;
     QString errorText;
+    bool repaired = false; // the encoder read a copy that the validator had repaired
 };
 
 // The results of one batch in processing order. The worker appends while the progress display

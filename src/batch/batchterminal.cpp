@@ -109,6 +109,8 @@ void TerminalFrontEnd::showResults(ResultList &results)
         QString status = texts.text(FileStatusTextEntry(result.status));
         if (!result.errorText.isEmpty())
             status += QStringLiteral(" (") + result.errorText + QLatin1Char(')');
+        if (result.repaired)
+            status += QStringLiteral(" (") + texts.text(ResultText::RepairedFirst) + QLatin1Char(')');
         const qint64 before = entry ? entry->size : -1;
         QString after = QStringLiteral("-");
         QString change = QStringLiteral("-");

@@ -3,12 +3,14 @@
 #include "batch/batchclock.h"
 #include "batch/batchplacement.h"
 #include "batch/batchui.h"
+#include "analysis/audiolength.h"
 #include "analysis/streamscan.h"
 #include "batch/outputcheck.h"
 #include "batch/outputfiles.h"
 #include "batch/outputjournal.h"
 #include "joblist/joblist.h"
 #include "platform/fileinfo.h"
+#include "platform/privatefolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,8 @@ constexpr qint64 SmallOutputBytes = 262144;
 constexpr qint64 MinimumAudioBytes = 4096;
 constexpr qint64 RepairFirstRunMs = 1000;
 constexpr int HoldPollMs = 50;
+// Room left on the repair folder's disk after a repair copy.
+constexpr qint64 RepairReserveBytes = qint64(64) << 20;
 
 // The runner reports an encoder ended by a signal as 128 + the signal's number. Such an encoder
 // was killed from outside (by the user, by the system running out of memory): whatever output it
@@ -146,17 +150,19 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
                 return FileEnd::Abandon;
         }
 
-        work.repairCopy = job.tempFolder
+        work.repairCopy = repairFolder()
             + QString::number(QRandomGenerator::global()->bounded(2147483647)) + QStringLiteral(".mp3");
         work.encoderOutput = ReserveEncoderOutput(work.target);
         journal->reserved(work.encoderOutput);
 
+        work.originalLength = WalkAudioLength(work.source);
         bool repairNow = entry.needsRepair;
         if (repairNow)
             work.runDuration = RepairFirstRunMs;
         for (;;) {
             if (repairNow && !repair(work))
                 break;
+            measureSource(work);
             encode(entry, work);
             if (work.killed)
                 break;
@@ -186,6 +192,7 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
         result.status = work.status;
         result.errorText = work.errorText;
         result.outputSize = platform::fileSize(work.target);
+        result.repaired = work.repaired;
         return FileEnd::Record;
     }
 }
@@ -217,6 +224,11 @@ bool BatchWorker::askOverwrite(const QString &target, bool &replace)
     }
 }
 
+QString BatchWorker::repairFolder() const
+{
+    return job.repairFolder.isEmpty() ? job.tempFolder : job.repairFolder;
+}
+
 bool BatchWorker::repair(FileWork &work)
 {
     if (work.repairDone)
@@ -228,10 +240,19 @@ bool BatchWorker::repair(FileWork &work)
     work.status = FileStatus::Unfinished;
     work.errorText.clear();
     work.exitCode = 0;
+    work.repaired = false;
     // Emptied rather than removed: the journal knows the reserved file by its identity.
     QFile::resize(work.encoderOutput, 0);
 
     QFile::remove(work.repairCopy);
+    // A copy that would fill the disk is not begun.
+    platform::createPrivateFolder(repairFolder());
+    const qint64 free = QStorageInfo(repairFolder()).bytesAvailable();
+    if (free >= 0 && free < platform::fileSize(work.source) + RepairReserveBytes) {
+        work.status = FileStatus::RepairCopyFailed;
+        work.errorText = ErrorCodeText(ENOSPC);
+        return false;
+    }
     QFile source(work.source);
     if (!source.copy(work.repairCopy)) {
         const int code = errno != 0 ? errno : EIO;
@@ -242,6 +263,45 @@ bool BatchWorker::repair(FileWork &work)
     if (job.repair)
         job.repair(work.repairCopy);
     work.source = work.repairCopy;
+    work.repaired = true;
+    return true;
+}
+
+void BatchWorker::measureSource(FileWork &work)
+{
+    if (work.status != FileStatus::Unfinished)
+        return;
+    work.sourceLength = work.repaired ? WalkAudioLength(work.source) : work.originalLength;
+    // The encoder's decoder stops where the format changes: only the first part would be encoded.
+    if (work.sourceLength.formatChanges) {
+        work.status = FileStatus::EncodingFailed;
+        work.errorText = texts.text(ResultText::FormatChanges);
+    }
+}
+
+bool BatchWorker::checkLength(FileWork &work, bool &passed)
+{
+    // Against the file the encoder read and, after a repair, against the user's file as well: a
+    // repair that dropped part of the song must not make a short file look whole.
+    AudioLength reference = work.sourceLength;
+    if (work.originalLength.readable && work.originalLength.seconds > reference.seconds)
+        reference = work.originalLength;
+    const LengthCheck length = CheckOutputLength(reference, work.encoderOutput);
+    if (length.verdict == LengthCheck::Verdict::Short) {
+        work.status = FileStatus::EncodingFailed;
+        work.errorText = texts.text(ResultText::ShorterOutput).arg(QString::number(length.shortfall, 'f', 1));
+        return false;
+    }
+    // A short output whose length matches its source is a short song, not a failed encoding.
+    passed = length.verdict == LengthCheck::Verdict::Passed;
+    if (passed)
+        return true;
+    if (work.runDuration < ShortRunMs || platform::fileSize(work.encoderOutput) < SmallOutputBytes) {
+        if (AudioByteCount(work.encoderOutput) < MinimumAudioBytes) {
+            work.status = FileStatus::EncodingFailed;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -253,20 +313,21 @@ void BatchWorker::check(const FileEntry &entry, FileWork &work)
     if (work.status != FileStatus::Done)
         return;
 
-    if (work.runDuration < ShortRunMs || platform::fileSize(work.encoderOutput) < SmallOutputBytes) {
-        if (AudioByteCount(work.encoderOutput) < MinimumAudioBytes) {
-            work.status = FileStatus::EncodingFailed;
-            return;
-        }
-    }
+    // No new file takes any place, or counts as done, unless it holds all of the source's audio.
+    bool lengthPassed = false;
+    if (!checkLength(work, lengthPassed))
+        return;
 
     // An output that takes the place of an existing file (the source itself, or a file the user
     // chose to replace) must be a whole MPEG audio stream: an encoder that wrote something else,
     // or whose output a full disk cut short while it still reported success, must not cost the
     // user the file it replaces.
     if (platform::fileSize(work.target) >= 0) {
+        // A walk that matched the source's length has recognised the stream already, short
+        // clips included, which the scan's minimum of frames would refuse.
         StreamInfo stream;
-        if (ScanStream(work.encoderOutput, stream) != 1 || !IsWholeFrameChain(work.encoderOutput)) {
+        const bool recognised = lengthPassed || ScanStream(work.encoderOutput, stream) == 1;
+        if (!recognised || !IsWholeFrameChain(work.encoderOutput)) {
             work.status = FileStatus::EncodingFailed;
             return;
         }

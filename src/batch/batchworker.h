@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/audiolength.h"
 #include "batch/batchqueue.h"
 #include "batch/batchresult.h"
 #include "batch/batchstate.h"
@@ -29,7 +30,10 @@ struct BatchJob
     // Repairs the file at the given path in place (the validator pass); unset when there is no
     // validator, and the copy is then encoded as it is.
     std::function<void(const QString &filePath)> repair;
-    QString tempFolder;           // ends with "/"; repair copies go here
+    QString tempFolder;           // ends with "/"
+    // Where repair copies go, ending with "/": private and on disk (a copy can be as large as a
+    // song); empty means tempFolder.
+    QString repairFolder;
     // Where the journals of reserved encoder outputs live (see outputjournal.h); empty means
     // tempFolder + "outputs/". Every front end that shares it cleans up after the others.
     QString outputJournalFolder;
@@ -67,6 +71,9 @@ private:
         QString target;
         bool replace = false;
         bool repairDone = false;
+        bool repaired = false; // a repaired copy of the source is what the encoder read
+        AudioLength sourceLength;   // the walk of the file the encoder reads
+        AudioLength originalLength; // the walk of the user's file
         bool killed = false;
         quint32 exitCode = 0;
         qint64 runDuration = 0;
@@ -77,8 +84,13 @@ private:
     QString outputFolderFor(const FileEntry &entry) const;
     bool askOverwrite(const QString &target, bool &replace);
     void encode(const FileEntry &entry, FileWork &work);
+    void measureSource(FileWork &work);
     void check(const FileEntry &entry, FileWork &work);
+    // False when the output falls short of its source (status and reason set); `passed` tells
+    // whether the lengths could be compared and matched.
+    bool checkLength(FileWork &work, bool &passed);
     bool repair(FileWork &work);
+    QString repairFolder() const;
     void place(const FileEntry &entry, FileWork &work);
     static void appendSourceId3v1(const QString &source, const QString &output);
     void askDiskFull(const QString &target);

@@ -31,5 +31,7 @@ QString FileReportText(const FileResult &result, const std::optional<FileEntry> 
     lines << QString() << texts.text(253) << QLatin1Char(' ') + texts.text(FileStatusTextEntry(result.status));
     if (!result.errorText.isEmpty())
         lines << QStringLiteral(" (") + result.errorText + QLatin1Char(')');
+    if (result.repaired)
+        lines << QStringLiteral(" (") + texts.text(ResultText::RepairedFirst) + QLatin1Char(')');
     return lines.join(LineBreak);
 }

@@ -55,3 +55,19 @@ bool IsWholeFrameChain(const QByteArray &bytes)
     }
     return position == end;
 }
+
+LengthCheck CheckOutputLength(const AudioLength &reference, const QString &output)
+{
+    LengthCheck check;
+    if (!reference.readable || reference.frames == 0)
+        return check;
+    check.output = WalkAudioLength(output);
+    if (!check.output.readable || check.output.frames == 0) {
+        check.verdict = LengthCheck::Verdict::Short;
+        check.shortfall = reference.seconds;
+        return check;
+    }
+    check.shortfall = AudioShortfall(reference, check.output);
+    check.verdict = check.shortfall > 0 ? LengthCheck::Verdict::Short : LengthCheck::Verdict::Passed;
+    return check;
+}

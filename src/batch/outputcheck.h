@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/audiolength.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,3 +12,18 @@
 bool IsWholeFrameChain(const QString &path);
 // The same for the file's bytes.
 bool IsWholeFrameChain(const QByteArray &bytes);
+
+// How an encoder output's audio length compares with its source's.
+struct LengthCheck
+{
+    // Unmeasured: the source's walk found no audio to compare with (the caller falls back on
+    // its other checks). Passed: the output holds the source's length within tolerance. Short:
+    // the output holds less, or nothing that walks as audio; `shortfall` says how much less.
+    enum class Verdict { Unmeasured, Passed, Short } verdict = Verdict::Unmeasured;
+    double shortfall = 0; // seconds
+    AudioLength output;
+};
+
+// Walks the encoder output at `output` and compares it with `reference`, the walk of the file
+// the encoder read (see AudioShortfall for the tolerance).
+LengthCheck CheckOutputLength(const AudioLength &reference, const QString &output);

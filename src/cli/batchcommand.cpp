@@ -6,6 +6,7 @@
 #include "batch/outputjournal.h"
 #include "batch/validator.h"
 #include "cli/command.h"
+#include "cli/pathrefusal.h"
 #include "encoder/encoderarguments.h"
 #include "encoder/encoderpriority.h"
 #include "joblist/addfiles.h"
@@ -50,9 +51,16 @@ const char *const Help =
     "change) and the totals go to standard output.\n"
     "\n"
     "Files whose names are not valid UTF-8 cannot be read by name; they are listed on standard error\n"
-    "and left out.\n"
+    "and left out. So is every PATH that adds nothing (missing, not an MPEG audio stream, too small,\n"
+    "unreadable; a folder or playlist without such files), with its reason.\n"
     "\n"
-    "Exit status: 0 when every file was done, 1 otherwise, 2 for a usage error.\n";
+    "A new file takes its place only when it holds the whole length of its source; a file whose\n"
+    "new file would be shorter, or whose sample rate or channel count changes part-way, fails and\n"
+    "its source is kept. \"repaired before encoding\" in the result says that the encoder read a\n"
+    "copy the validator had repaired.\n"
+    "\n"
+    "Exit status: 0 when every file was done and every PATH added files, 1 otherwise, 2 for a\n"
+    "usage error.\n";
 
 struct Options
 {
@@ -193,6 +201,27 @@ QString printablePath(QString path)
     return path;
 }
 
+// Names on standard error every path of the command line that added nothing, with its reason,
+// and every file or folder the adding left out on its way.
+class RefusalReporter : public AddListener
+{
+public:
+    void entryAdded(const FileEntry &, bool) override {}
+    void pathDone(const PathReport &report) override
+    {
+        for (const LeftOut &item : report.leftOut)
+            WriteText(stderr, QStringLiteral("sonivex-cli batch: left out, %1: %2\n")
+                                  .arg(LeftOutReasonText(item.reason), printablePath(item.path)));
+        const QString reason = PathRefusalReason(report);
+        if (reason.isEmpty())
+            return;
+        ++refused;
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: left out, %1: %2\n").arg(reason, printablePath(report.path)));
+    }
+
+    int refused = 0;
+};
+
 } // namespace
 
 int RunBatchCommand(const QStringList &arguments)
@@ -259,30 +288,40 @@ int RunBatchCommand(const QStringList &arguments)
         WriteText(stderr, QStringLiteral("sonivex-cli batch: no private temporary folder can be had\n"));
         return 1;
     }
+    // Repair copies can be as large as a song: they go to a run folder on disk, not in memory.
+    const QString cacheRoot = platform::userCacheFolder(info.text(3));
+    const QString repairRoot = cacheRoot.isEmpty() ? QString() : cacheRoot + QStringLiteral("repair/");
+    QString repairFolder = tempFolder;
+    if (!repairRoot.isEmpty() && platform::createPrivateFolder(repairRoot))
+        repairFolder = repairRoot + QStringLiteral("cli-%1/").arg(QCoreApplication::applicationPid());
     // What a killed command left behind goes at the next run, whatever that run does.
     removeEndedRunFolders(tempRoot);
+    if (repairFolder != tempFolder)
+        removeEndedRunFolders(repairRoot);
     RemoveAbandonedOutputs(tempRoot + QStringLiteral("outputs/"));
 
     JobList jobs;
     AddContext adding(jobs);
     adding.options.recurseFolders = settings.recurseFolders == 1;
     adding.options.repairInvalid = settings.repairInvalid == 1;
-    adding.options.tempFolder = tempFolder;
+    adding.options.tempFolder = repairFolder;
     adding.options.useValidator(paths.validatorPath);
     QStringList absolutePaths;
     for (const QString &path : options.paths)
         absolutePaths << QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const int leftOut = reportUnreadableNames(absolutePaths, adding.options.recurseFolders);
+    const int unreadable = reportUnreadableNames(absolutePaths, adding.options.recurseFolders);
+    RefusalReporter refusals;
+    adding.listener = &refusals;
     AddPaths(adding, absolutePaths);
-    for (const LeftOut &item : adding.leftOut)
-        WriteText(stderr, QStringLiteral("sonivex-cli batch: left out, %1: %2\n")
-                              .arg(LeftOutReasonText(item.reason), printablePath(item.path)));
+    adding.listener = nullptr;
+    const int leftOut = unreadable + refusals.refused;
 
     BatchQueue queue;
     for (const FileEntry &entry : jobs.entries())
         queue << entry.id;
     if (queue.isEmpty()) {
         platform::removeFolderFiles(tempFolder);
+        platform::removeFolderFiles(repairFolder);
         WriteText(stderr, QStringLiteral("sonivex-cli batch: no MPEG audio file found\n"));
         return 1;
     }
@@ -294,6 +333,7 @@ int RunBatchCommand(const QStringList &arguments)
     job.encoderPath = paths.encoderPath;
     job.repair = [validator = paths.validatorPath](const QString &file) { RepairWithValidator(validator, file); };
     job.tempFolder = tempFolder;
+    job.repairFolder = repairFolder;
     job.outputJournalFolder = tempRoot + QStringLiteral("outputs/");
     job.encoderNice = EncoderNiceValueForThisProcess(settings.encoderPriority);
 
@@ -313,5 +353,6 @@ int RunBatchCommand(const QStringList &arguments)
     interruptedState = nullptr;
 
     platform::removeFolderFiles(tempFolder);
+    platform::removeFolderFiles(repairFolder);
     return frontEnd.everyFileDone() && leftOut == 0 ? 0 : 1;
 }

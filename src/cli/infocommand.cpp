@@ -1,6 +1,7 @@
 #include "cli/infocommand.h"
 
 #include "cli/command.h"
+#include "cli/pathrefusal.h"
 #include "encoder/encodersettings.h"
 #include "joblist/addfiles.h"
 #include "joblist/joblist.h"
@@ -9,9 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
@@ -56,35 +54,6 @@ QString line(const QStringList &fields)
     return cleaned.join(QLatin1Char('\t')) + QLatin1Char('\n');
 }
 
-// Why a path named on the command line added nothing; empty when that is no failure (a file
-// listed already by an earlier path).
-QString refusalReason(const PathReport &report)
-{
-    if (report.kind == PathReport::Kind::Folder)
-        return QStringLiteral("nothing added from this folder");
-    if (report.kind == PathReport::Kind::Playlist && report.outcome != EntryOutcome::Missing)
-        return QStringLiteral("nothing added from this playlist");
-    switch (report.outcome) {
-    case EntryOutcome::Added:
-    case EntryOutcome::AlreadyListed:
-        return {};
-    case EntryOutcome::WrongExtension:
-        return QStringLiteral("not an MPEG audio file (mp1, mp2, mp3) or playlist");
-    case EntryOutcome::Missing: {
-        struct stat info {};
-        const int error = ::stat(QFile::encodeName(report.path).constData(), &info) == 0 ? EACCES : errno;
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
-    case EntryOutcome::HiddenOrSystem:
-        return QStringLiteral("hidden, or not a regular file");
-    case EntryOutcome::TooSmall:
-        return QStringLiteral("smaller than 4096 bytes");
-    case EntryOutcome::NotMpeg:
-        return QStringLiteral("not an MPEG audio stream");
-    }
-    return {};
-}
-
 // Prints each added file's columns as it joins the list, and each refused path's reason.
 class Printer : public AddListener
 {
@@ -101,9 +70,7 @@ public:
     {
         for (const LeftOut &item : report.leftOut)
             WriteText(stdout, line({item.path, LeftOutReasonText(item.reason)}));
-        if (report.added > 0 || report.listed > 0)
-            return;
-        const QString reason = refusalReason(report);
+        const QString reason = PathRefusalReason(report);
         if (reason.isEmpty())
             return;
         WriteText(stdout, line({report.path, reason}));

@@ -1,5 +1,6 @@
 #include "joblist/createentry.h"
 
+#include "analysis/audiolength.h"
 #include "analysis/bytesource.h"
 #include "analysis/columntexts.h"
 #include "analysis/streamscan.h"
@@ -12,6 +13,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -19,6 +21,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Room left on the repair folder's disk after a repair copy.
+constexpr qint64 RepairReserveBytes = qint64(64) << 20;
 
 // Writes all bytes, going on after short writes and interruptions.
 bool writeAll(int fd, const char *data, qint64 length)
@@ -73,6 +78,13 @@ bool copySource(ByteSource &source, const QString &folder, QString &copyPath)
 bool scanRepairedCopy(const AddOptions &options, ByteSource &source, StreamInfo &summary)
 {
     if (!options.repair || options.tempFolder.isEmpty() || !platform::createPrivateFolder(options.tempFolder))
+        return false;
+    // A file without a single frame that is followed by the next one cannot be MPEG audio: the
+    // validator has nothing to mend, and copying it (a sparse file of many GB, say) is waste.
+    if (WalkAudioLength(source, 1).frames == 0)
+        return false;
+    const qint64 free = QStorageInfo(options.tempFolder).bytesAvailable();
+    if (free >= 0 && free < source.size() + RepairReserveBytes)
         return false;
     QString copyPath;
     if (!copySource(source, options.tempFolder, copyPath))

@@ -75,6 +75,21 @@ QString userRuntimeFolder(const QString &name)
     return withTrailingSlash(fallback);
 }
 
+QString userCacheFolder(const QString &name)
+{
+    QString cache = QFile::decodeName(qgetenv("XDG_CACHE_HOME"));
+    if (!cache.startsWith(QLatin1Char('/'))) {
+        const QString home = QDir::homePath();
+        if (!home.startsWith(QLatin1Char('/')) || home == QLatin1String("/"))
+            return {};
+        cache = home + QStringLiteral("/.cache");
+    }
+    const QString folder = withTrailingSlash(cache) + name;
+    if (name.isEmpty() || !createPrivateFolder(folder))
+        return {};
+    return withTrailingSlash(folder);
+}
+
 bool createPrivateFolder(const QString &path)
 {
     if (path.isEmpty())

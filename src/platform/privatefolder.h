@@ -12,6 +12,12 @@ namespace platform {
 // neither can be had safely (for example a planted symbolic link at the temp path).
 QString userRuntimeFolder(const QString &name);
 
+// The per-user cache folder of the program, ending with "/": <cache>/<name>/ with <cache> being
+// $XDG_CACHE_HOME when it is an absolute path, else ~/.cache; created with mode 0700 on first
+// use. Unlike the runtime folder it lies on disk, so it suits files as large as a song (repair
+// copies). Empty when it cannot be had safely.
+QString userCacheFolder(const QString &name);
+
 // Creates `path` (missing parent folders too) as a folder only this user can enter (0700), or
 // accepts it when it already is a real folder owned by this user (its mode is then tightened to
 // 0700). False, with nothing changed inside, when the path is a symbolic link, not a folder, or

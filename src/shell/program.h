@@ -26,6 +26,9 @@ struct Program
     QString applicationDataFolder;
     DataPaths paths;       // data folder (or portable prefix) and the five file paths
     QString tempFolder;    // the private temp folder, ending with "/" (created on first use)
+    // Where repair copies go, ending with "/": a private folder on disk, since the temp folder
+    // may live in memory and a copy can be as large as a song (created on first use).
+    QString repairFolder;
 
     PresetStore presets;       // preset 0 and the stored presets, with the start preset
     EncoderSettings settings;  // the settings in use, from the applied preset

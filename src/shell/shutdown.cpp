@@ -12,6 +12,8 @@ void ShutdownProgram(Program &program)
         program.shutdown.closeMainWindow();
     }
     DeleteTempFolder(program.tempFolder);
+    if (program.repairFolder != program.tempFolder)
+        DeleteTempFolder(program.repairFolder);
     if (program.shutdown.endProcess)
         program.shutdown.endProcess();
 }

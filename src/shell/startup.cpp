@@ -48,6 +48,8 @@ StartResult StartProgram(Program &program, const StartupEnvironment &env, Startu
                                                       program.programFolder, program.info);
     program.paths = DataPaths::forDataFolder(dataFolder);
     program.tempFolder = tempFolderPath(runtimeFolder, program.info);
+    const QString cacheFolder = env.cacheFolder ? env.cacheFolder(identifier) : QString();
+    program.repairFolder = cacheFolder.isEmpty() ? program.tempFolder : cacheFolder + QStringLiteral("repair/");
     if (!program.programFolder.isEmpty())
         QDir::setCurrent(program.programFolder);
 

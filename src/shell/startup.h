@@ -24,6 +24,9 @@ struct StartupEnvironment
     // The per-user runtime folder (for the instance lock and the temp folder), given the short
     // identifier for its fallback name; empty when none can be had safely.
     std::function<QString(const QString &identifier)> runtimeFolder;
+    // The per-user cache folder on disk (for repair copies), given the same identifier; empty
+    // when none can be had. Unset: repair copies go to the temp folder.
+    std::function<QString(const QString &identifier)> cacheFolder;
     // Title of a fatal message when the information table itself did not load.
     QString fallbackTitle;
 

@@ -15,6 +15,7 @@ StartupEnvironment systemStartupEnvironment(const QStringList &arguments)
     env.applicationDataFolder = platform::applicationDataFolder();
     env.desktopFolder = platform::desktopFolder();
     env.runtimeFolder = platform::userRuntimeFolder;
+    env.cacheFolder = platform::userCacheFolder;
     env.fallbackTitle = QCoreApplication::applicationName();
     env.loadInfoTable = [](InfoTable &table) { return LoadInfoTable(table) == 1; };
     env.loadTextTable = [](int language, TextTable &table) { return LoadTextTable(language, table) == 1; };

@@ -115,7 +115,7 @@ void DesktopHost::startAdding(const QStringList &paths)
     options.recurseFolders = s.recurseFolders == 1;
     options.repairInvalid = s.repairInvalid == 1;
     options.checkNewFiles = s.checkNewFiles == 1;
-    options.tempFolder = m_program.tempFolder;
+    options.tempFolder = m_program.repairFolder;
     if (options.repairInvalid && !m_program.paths.validatorPath.isEmpty())
         options.useValidator(m_program.paths.validatorPath);
     const bool startsJob = !paths.isEmpty() && !m_adding.isBusy();

@@ -12,6 +12,7 @@ ResultRow MakeResultRow(const FileResult &result, const std::optional<FileEntry>
     row.id = result.id;
     row.status = result.status;
     row.name = entry ? entry->fileName : NamePart(result.outputPath);
+    row.repaired = result.repaired;
     if (!entry)
         return row;
     if (result.status == FileStatus::Restored) {
@@ -44,6 +45,7 @@ ResultsModel::ResultsModel(const TextTable &texts, const QColor &window, QObject
     : QAbstractTableModel(parent), m_window(window)
 {
     m_titles = {QString(), texts.text(239), texts.text(240), texts.text(241), texts.text(242)};
+    m_repairedNote = QStringLiteral(" (") + texts.text(ResultText::RepairedFirst) + QLatin1Char(')');
 }
 
 void ResultsModel::setRows(const QList<ResultRow> &rows)
@@ -119,6 +121,8 @@ QVariant ResultsModel::data(const QModelIndex &index, int role) const
     const ResultRow &r = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
+        if (index.column() == NameColumn && r.repaired)
+            return r.name + m_repairedNote;
         return cellText(r, index.column());
     case Qt::BackgroundRole: {
         const QColor colour = cellColour(r, index.column());

@@ -20,6 +20,7 @@ struct ResultRow
     QString before;
     QString after;
     double changeValue = 0; // the change in per cent, for the cell's colour
+    bool repaired = false;  // the name cell adds the note that the file was repaired first
 };
 
 // The row of a result and the job-list entry it belongs to (the entry may be gone).
@@ -57,13 +58,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
 
-    // The text of a cell as shown.
+    // The text of a cell, as sorted; the name cell is shown with the repair note added.
     static QString cellText(const ResultRow &row, int column);
     // The background of a cell; invalid for the default background.
     QColor cellColour(const ResultRow &row, int column) const;
 
 private:
     QStringList m_titles;
+    QString m_repairedNote;
     QColor m_window;
     QList<ResultRow> m_rows;
 };

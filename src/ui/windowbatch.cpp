@@ -63,6 +63,7 @@ bool WindowBatch::start(const PreparedBatch &batch)
     if (!m_context.validatorPath.isEmpty())
         job.repair = [validator = m_context.validatorPath](const QString &file) { RepairWithValidator(validator, file); };
     job.tempFolder = m_context.tempFolder;
+    job.repairFolder = m_context.repairFolder;
     job.encoderNice = EncoderNiceValueForThisProcess(batch.settings.encoderPriority);
     m_sourcesReplaced = batch.settings.outputMode == 2;
 

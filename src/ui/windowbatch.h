@@ -45,6 +45,7 @@ struct WindowBatchContext
     QString encoderPath;
     QString validatorPath;                // empty: damaged files are encoded as they are
     QString tempFolder;                   // private, ending in "/"; made when a batch starts
+    QString repairFolder;                 // private, on disk, ending in "/"; empty: tempFolder
     QWidget *mainWindow = nullptr;        // hidden while the batch runs
     RowModel *jobRows = nullptr;          // the main window's rows, for the results window
     std::function<void()> jobListChanged; // after the results window removed entries

@@ -358,6 +358,14 @@ TEST(FrameHeader, SkipsAnId3v2TagAtTheBlockStart)
          int32_t((255 << 21) + (255 << 14) + (255 << 7) + 255 + 10 - 1), HeaderStatus::NoSync},
         {"tag header cut off", QByteArray("ID3\x04"), 9, HeaderStatus::NoSync},
         {"lower-case id3 is no tag", QByteArray("id3") + header + QByteArray(10, 0), 3, HeaderStatus::Valid},
+        // A second tag right behind the first is skipped too, with the false sync inside it.
+        {"a second tag right behind the first",
+         tagHeader + QByteArray(128, 0) + tagHeader + header + QByteArray(124, 0) + header + QByteArray(10, 0), 276,
+         HeaderStatus::Valid},
+        {"an ID3v2.4 footer closes the tag",
+         QByteArray("ID3\x04\0\x10\0\0\x01\0", 10) + QByteArray(128, 0) + QByteArray("3DI\x04\0\x10\0\0\x01\0", 10)
+             + header + QByteArray(10, 0),
+         148, HeaderStatus::Valid},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -251,3 +251,22 @@ TEST(StreamScan, PathsThatAreNoReadableFile)
     ASSERT_EQ(ScanStream(file, summary), 1);
     EXPECT_EQ(summary.bitrate, 192);
 }
+
+TEST(StreamScan, FalseSyncsDoNotDecideTheSummary)
+{
+    // Header-like words in junk before the audio (320 kbps mono at 48 kHz), none followed by a
+    // header at its length: the summary comes from the real frames behind them.
+    mpegbytes::Header fake;
+    fake.rateIndex = 1;
+    fake.mode = 3;
+    fake.bitrateIndex = 14;
+    QByteArray junk;
+    for (int i = 0; i < 3; ++i)
+        junk += mpegbytes::headerBytes(fake) + QByteArray(1200, '\x11');
+    const Scan s = scan(junk + layer3Frames(60));
+    ASSERT_EQ(s.result, 1);
+    EXPECT_EQ(s.summary.sampleRate, 44100);
+    EXPECT_EQ(s.summary.stereoMode, StreamCode::Stereo);
+    EXPECT_EQ(s.summary.bitrate, 128);
+    EXPECT_EQ(s.summary.bitrateKind, StreamCode::Constant);
+}

@@ -11,6 +11,29 @@ using namespace mpegbytes;
 using testsupport::readFile;
 using testsupport::writeFile;
 
+namespace {
+
+QByteArray le32(quint32 value)
+{
+    QByteArray bytes(4, 0);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// An APEv2 tag with one text item, with or without its header block.
+QByteArray apeTag(const QByteArray &value, bool withHeader)
+{
+    const QByteArray item = le32(quint32(value.size())) + le32(0) + "Title" + QByteArray(1, 0) + value;
+    auto block = [&](quint32 flags) {
+        return QByteArray("APETAGEX") + le32(2000) + le32(quint32(item.size() + 32)) + le32(1) + le32(flags)
+            + QByteArray(8, 0);
+    };
+    return (withHeader ? block(0xA0000000u) : QByteArray()) + item + block(withHeader ? 0x80000000u : 0);
+}
+
+} // namespace
+
 TEST(CopyTags, Kinds)
 {
     const QByteArray v2 = id3v2Tag(3, id3v2TextFrame(3, "TIT2", 0, "Source title") + QByteArray(50, 0));
@@ -41,6 +64,14 @@ TEST(CopyTags, Kinds)
         {"source tag larger than the source", QByteArray("ID3\x03\0\0\0\0\x7F\x7F", 10) + audio, output,
          TagKind::Both, output},
         {"source of exactly one ID3v1 tag", v1, output, TagKind::Id3v1, output + v1},
+        // An APEv2 tag goes along with the ID3v1 tag, in front of it.
+        {"APEv2 before ID3v1", v2 + audio + apeTag("Ape", true) + v1, output, TagKind::Both,
+         v2 + output + apeTag("Ape", true) + v1},
+        {"APEv2 without header at the end", audio + apeTag("Ape", false), output, TagKind::Id3v1,
+         output + apeTag("Ape", false)},
+        {"APEv2 is no ID3v2", audio + apeTag("Ape", true) + v1, output, TagKind::Id3v2, output},
+        {"APEv2 claiming more than the file", le32(0) + apeTag("Ape", false).right(32).replace(12, 4, le32(5000)) + v1,
+         output, TagKind::Id3v1, output + v1},
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {

@@ -172,7 +172,7 @@ TEST(TagTexts, Id3v1)
     EXPECT_EQ(read(id3v1Tag("Title", "A", "B").left(127)), TagTexts());
 }
 
-TEST(TagTexts, LongerTextWins)
+TEST(TagTexts, Id3v2TextWinsUnlessEmpty)
 {
     struct Case
     {
@@ -183,10 +183,11 @@ TEST(TagTexts, LongerTextWins)
         QString expected;
     };
     const Case cases[] = {
-        {"longer ID3v1 wins", "Song", "Song (Remix)", '\0', "Song (Remix)"},
+        {"a longer ID3v1 text does not win", "Song", "Song (Remix)", '\0', "Song"},
         {"equal lengths keep ID3v2", "Song A", "Song B", '\0', "Song A"},
         {"longer ID3v2 wins", "A long song title", "A long", '\0', "A long song title"},
         {"ID3v1 only", "", "Only v1", '\0', "Only v1"},
+        {"ID3v2 of spaces only", "   ", "Only v1", '\0', "Only v1"},
         // Padding spaces do not make an ID3v1 text longer.
         {"space padding does not count", "Song A", "Song B", ' ', "Song A"},
         {"ID3v2 text of 30 characters beats padded ID3v1", QByteArray(31, 'v'), "short", ' ', QString(31, 'v')},
@@ -206,6 +207,31 @@ TEST(TagTexts, LongerTextWins)
     const QByteArray file = id3v2Tag(3, id3v2TextFrame(3, "TIT2", 1, utf16(cyrillic, true, true))) + layer3Frames(3)
                             + id3v1Tag(QByteArray(15, '?'), "", "", ' ');
     EXPECT_EQ(read(file).title, cyrillic);
+
+    // A Korean title beside the EUC-KR bytes of the ID3v1 tag, which read as Latin-1 give a
+    // longer text of the wrong letters.
+    const QString korean = QStringLiteral("사랑");
+    const QByteArray eucKr("\xBB\xE7\xB6\xFB", 4);
+    const QByteArray both = id3v2Tag(3, id3v2TextFrame(3, "TIT2", 1, utf16(korean, true, true))) + layer3Frames(3)
+                            + id3v1Tag(eucKr, "", "", '\0');
+    EXPECT_EQ(read(both).title, korean);
+}
+
+TEST(TagTexts, ExtendedHeaderIsPassedOver)
+{
+    const QByteArray frames = id3v2TextFrame(4, "TIT2", 3, "Title") + id3v2TextFrame(4, "TPE1", 3, "Artist");
+    // Version 4: the synchsafe size counts the extended header's own bytes (here 6).
+    const QByteArray v4 = QByteArray("\0\0\0\x06\x01\0", 6);
+    // Version 3: the size leaves out its own four bytes (here 6 more: flags and padding size).
+    const QByteArray v3 = QByteArray("\0\0\0\x06\0\0\0\0\0\0", 10);
+    const QByteArray v3frames = id3v2TextFrame(3, "TIT2", 0, "Title") + id3v2TextFrame(3, "TPE1", 0, "Artist");
+    for (const QByteArray &tag : {id3v2Tag(4, v4 + frames), id3v2Tag(3, v3 + v3frames)}) {
+        QByteArray flagged = tag;
+        flagged[5] = char(0x40);
+        const TagTexts texts = read(withAudio(flagged));
+        EXPECT_EQ(texts.title, QStringLiteral("Title"));
+        EXPECT_EQ(texts.artist, QStringLiteral("Artist"));
+    }
 }
 
 TEST(TagTexts, HostileTags)

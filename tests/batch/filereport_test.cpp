@@ -46,4 +46,13 @@ TEST(FileReport, EachStatusNamesItsTextAndAMissingEntryLeavesItsLinesEmpty)
     }
 }
 
+TEST(FileReport, SaysWhenTheEncoderReadARepairedCopy)
+{
+    FileResult done{3, "/o.mp3", 10, FileStatus::Done, {}, true};
+    EXPECT_TRUE(FileReportText(done, std::nullopt, reportTexts()).endsWith("\r\nT253\r\n T265\r\n (T301)"));
+    FileResult shorter{3, "/o.mp3", -1, FileStatus::EncodingFailed, "T299 with 3.4", true};
+    EXPECT_TRUE(FileReportText(shorter, std::nullopt, reportTexts())
+                    .endsWith("\r\nT253\r\n T258\r\n (T299 with 3.4)\r\n (T301)"));
+}
+
 } // namespace

@@ -143,7 +143,8 @@ TEST_F(Adding, EntryHoldsTheFileFactsTagsAndRow)
 
 TEST_F(Adding, RepairWorksOnACopyThatNeverSurvives)
 {
-    const QByteArray damaged = fixture::noise(6000);
+    // Noise, then a few frames: too few for the scan, enough to be worth a repair.
+    const QByteArray damaged = fixture::noise(6000) + fixture::mpegFrames(3);
     ASSERT_TRUE(writeFile(root + "damaged.mp3", damaged));
     ASSERT_TRUE(writeFile(root + "hopeless.mp3", damaged));
 
@@ -210,6 +211,19 @@ TEST_F(Adding, NoRepairWhenSwitchedOffOrUnsafe)
     EXPECT_EQ(CreateEntry(planted, root + "damaged.mp3"), EntryOutcome::NotMpeg);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
+
+TEST_F(Adding, AFileWithoutASingleFrameIsNotCopiedForRepair)
+{
+    // No header anywhere is followed by the next one at its length: nothing to mend, no copy.
+    ASSERT_TRUE(writeFile(root + "noise.mp3", fixture::noise(6000)));
+    ASSERT_TRUE(writeFile(root + "zeros.mp3", QByteArray(1 << 20, '\0')));
+    int calls = 0;
+    AddContext c = context(true);
+    c.options.repair = [&](const QString &) { ++calls; };
+    EXPECT_EQ(CreateEntry(c, root + "noise.mp3"), EntryOutcome::NotMpeg);
+    EXPECT_EQ(CreateEntry(c, root + "zeros.mp3"), EntryOutcome::NotMpeg);
+    EXPECT_EQ(calls, 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The build-time text packer: turns the text sources into the containers the program reads.
 
 #include "settings/istf.h"
+#include "settings/texttable.h"
 #include "support/testsupport.h"
 
 #include <QRegularExpression>
@@ -13,6 +14,9 @@ namespace {
 using testsupport::readFile;
 using testsupport::runProgram;
 using testsupport::writeFile;
+
+constexpr int Entries = TextTable::EntryCount;
+const QByteArray LastEntry = QByteArray::number(Entries - 1);
 
 const QStringList languages{"de", "et", "en", "es", "fr", "ko", "it", "nl", "pt", "ru", "sr", "sv", "tr"};
 
@@ -40,7 +44,7 @@ struct Sources
     {
         writeFile(path("icon.ico"), iconBytes(istf::KeyLength));
         writeFile(path("info.txt"), numberedSource(56, "info"));
-        writeFile(path("en.txt"), numberedSource(299, "english"));
+        writeFile(path("en.txt"), numberedSource(Entries, "english"));
         for (const QString &language : languages)
             if (language != "en")
                 writeFile(path(language + ".txt"), "# not yet translated\n");
@@ -86,7 +90,7 @@ TEST(TextPacker, PacksEveryLanguageWithEscapesAndEnglishFallback)
 {
     Sources sources;
     writeFile(sources.path("de.txt"),
-              "# German\n5\tFünf\\tmit Tab\n7\tZwei\\nZeilen\\\\Ende\r\n298\t\n");
+              "# German\n5\tFünf\\tmit Tab\n7\tZwei\\nZeilen\\\\Ende\r\n" + LastEntry + "\t\n");
     QByteArray output;
     ASSERT_EQ(sources.pack(&output), 0) << output.toStdString();
 
@@ -106,12 +110,12 @@ TEST(TextPacker, PacksEveryLanguageWithEscapesAndEnglishFallback)
         QStringList table;
         const QByteArray container =
             containers.mid(offsets[language], offsets[language + 1] - offsets[language]);
-        ASSERT_EQ(ReadIstfContainer(container, key, table, 299), 1) << "language " << language;
+        ASSERT_EQ(ReadIstfContainer(container, key, table, Entries), 1) << "language " << language;
         EXPECT_EQ(table.at(6), QStringLiteral("english 6"));
         if (language == 0) {
             EXPECT_EQ(table.at(5), QStringLiteral("Fünf\tmit Tab"));
             EXPECT_EQ(table.at(7), QStringLiteral("Zwei\nZeilen\\Ende"));
-            EXPECT_EQ(table.at(298), QString());
+            EXPECT_EQ(table.at(Entries - 1), QString());
         } else {
             EXPECT_EQ(table.at(5), QStringLiteral("english 5"));
         }
@@ -125,16 +129,16 @@ TEST(TextPacker, RefusesBrokenSourcesWithTheirPlace)
         const char *name;
         const char *file;
         QByteArray content;
-        const char *message;
+        QByteArray message;
     };
-    const QByteArray english = numberedSource(299, "english");
+    const QByteArray english = numberedSource(Entries, "english");
     const Case cases[] = {
-        {"English entry missing", "en.txt", numberedSource(298, "english"),
-         "en.txt: entries missing: 298"},
+        {"English entry missing", "en.txt", numberedSource(Entries - 1, "english"),
+         "en.txt: entries missing: " + LastEntry},
         {"info entry missing", "info.txt", numberedSource(55, "info"),
          "info.txt: entries missing: 55"},
         {"no tab", "de.txt", "# x\n12 text\n", "de.txt:2: expected an entry number"},
-        {"number out of range", "de.txt", "299\ttext\n", "de.txt:1: expected an entry number"},
+        {"number out of range", "de.txt", QByteArray::number(Entries) + "\ttext\n", "de.txt:1: expected an entry number"},
         {"negative number", "de.txt", "-1\ttext\n", "de.txt:1: expected an entry number"},
         {"given twice", "de.txt", "4\ta\n4\tb\n", "de.txt:2: entry 4 is given twice"},
         {"unknown escape", "de.txt", "4\ta\\qb\n", "de.txt:1: unknown escape"},

@@ -421,6 +421,18 @@ TEST_F(ResultsWindowTest, OpenLocateAndReportFollowTheFocusedRow)
     EXPECT_TRUE(desktop.notices.first().contains(results.at(1).outputPath));
 }
 
+TEST_F(ResultsWindowTest, ARepairedFileSaysSoBesideItsName)
+{
+    const int repaired = addResult("a.mp3", 3000, 1000);
+    const int plain = addResult("b.mp3", 3000, 1000);
+    FileResult result = results.at(0);
+    result.repaired = true;
+    results.replace(0, result);
+    open();
+    EXPECT_EQ(cell(repaired, ResultsModel::NameColumn), "a.mp3 (T301)");
+    EXPECT_EQ(cell(plain, ResultsModel::NameColumn), "b.mp3");
+}
+
 TEST_F(ResultsWindowTest, WhenSourcesWereReplacedNothingCanBeRestoredOrOpenedAsSource)
 {
     const int id = addResult("a.mp3", 3000, 1000);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "analysis/bytesource.h"
+
+#include <QString>
+#include <cstdint>
+
+// The audio length of a whole MPEG audio stream, from a walk over every frame.
+struct AudioLength
+{
+    bool readable = false;      // the file could be opened and read to its end
+    int64_t frames = 0;         // audio frames counted (an encoder's Xing/Info/VBRI frame is not one)
+    double seconds = 0;         // the frames' samples, each frame at its own sample rate
+    int32_t sampleRate = 0;     // of the first settled run of frames; 0 when there is none
+    int32_t channels = 0;       // 1 or 2, likewise
+    // The sample rate or the channel count changes part-way: a later run of frames settles on
+    // another format than the first one. A decoder that stops at such a change plays only part.
+    bool formatChanges = false;
+};
+
+// Walks the stream from its start to its end. A frame counts only when the next frame header
+// follows right at its length (or the audio ends there, or a tag starts there), so junk, false
+// syncs inside tags or damaged data and broken frames at a cut are passed over; the walk then
+// searches on byte by byte. ID3v2 tags anywhere, and an APEv2 and ID3v1 tag at the end, are
+// skipped. Every byte is read once, in large reads. With a `frameLimit` above 0 the walk ends
+// once it has counted that many frames (to learn whether a file holds MPEG audio at all).
+AudioLength WalkAudioLength(ByteSource &source, int64_t frameLimit = 0);
+
+// The same for a file; `readable` false when it cannot be opened or is not a regular file.
+AudioLength WalkAudioLength(const QString &path);
+
+// How much shorter `candidate` is than `reference`, in seconds, when that is more than encoder
+// delay and padding and a frame or two at the ends can explain: more than the larger of 0.5 s
+// and 1 % of the reference. 0 otherwise (also when the candidate is as long or longer).
+double AudioShortfall(const AudioLength &reference, const AudioLength &candidate);
