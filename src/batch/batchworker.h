@@ -17,6 +17,7 @@
 class BatchUi;
 class JobList;
 class OutputJournal;
+class SourceLock;
 
 // Everything one batch works from, fixed before the worker starts.
 struct BatchJob
@@ -62,6 +63,7 @@ private:
         FileStatus status = FileStatus::Unfinished;
         QString errorText;
         QString source;
+        const SourceLock *sourceLock = nullptr; // the locked source, its identity recorded
         QString repairCopy;
         QString encoderOutput;
         QString target;
@@ -80,6 +82,9 @@ private:
     void check(const FileEntry &entry, FileWork &work);
     bool repair(FileWork &work);
     void place(const FileEntry &entry, FileWork &work);
+    // Tells a failed encoding that found no room for its output (a read-only or full file
+    // system) from one that failed on its own.
+    static void explainFailedOutput(FileWork &work);
     static void appendSourceId3v1(const QString &source, const QString &output);
     void askDiskFull(const QString &target);
     // Waits out a pause; true when the file shall start again from the beginning.

@@ -110,7 +110,7 @@ TEST_F(WorkerOutcome, SystemFailuresCarryTheirErrorCode)
          },
          FileStatus::OutputFolderFailed, ""},
         {"encoder missing", [](BatchJob &j) { j.encoderPath += QStringLiteral(".missing"); },
-         FileStatus::EncoderNotStarted, "0x00000002"},
+         FileStatus::EncoderNotStarted, "No such file or directory"},
     };
     const BatchJob initial = job;
     for (const Case &c : cases) {

@@ -40,7 +40,7 @@ struct Sources
     {
         writeFile(path("icon.ico"), iconBytes(istf::KeyLength));
         writeFile(path("info.txt"), numberedSource(56, "info"));
-        writeFile(path("en.txt"), numberedSource(299, "english"));
+        writeFile(path("en.txt"), numberedSource(303, "english"));
         for (const QString &language : languages)
             if (language != "en")
                 writeFile(path(language + ".txt"), "# not yet translated\n");
@@ -106,7 +106,7 @@ TEST(TextPacker, PacksEveryLanguageWithEscapesAndEnglishFallback)
         QStringList table;
         const QByteArray container =
             containers.mid(offsets[language], offsets[language + 1] - offsets[language]);
-        ASSERT_EQ(ReadIstfContainer(container, key, table, 299), 1) << "language " << language;
+        ASSERT_EQ(ReadIstfContainer(container, key, table, 303), 1) << "language " << language;
         EXPECT_EQ(table.at(6), QStringLiteral("english 6"));
         if (language == 0) {
             EXPECT_EQ(table.at(5), QStringLiteral("Fünf\tmit Tab"));
@@ -127,14 +127,14 @@ TEST(TextPacker, RefusesBrokenSourcesWithTheirPlace)
         QByteArray content;
         const char *message;
     };
-    const QByteArray english = numberedSource(299, "english");
+    const QByteArray english = numberedSource(303, "english");
     const Case cases[] = {
-        {"English entry missing", "en.txt", numberedSource(298, "english"),
-         "en.txt: entries missing: 298"},
+        {"English entry missing", "en.txt", numberedSource(302, "english"),
+         "en.txt: entries missing: 302"},
         {"info entry missing", "info.txt", numberedSource(55, "info"),
          "info.txt: entries missing: 55"},
         {"no tab", "de.txt", "# x\n12 text\n", "de.txt:2: expected an entry number"},
-        {"number out of range", "de.txt", "299\ttext\n", "de.txt:1: expected an entry number"},
+        {"number out of range", "de.txt", "303\ttext\n", "de.txt:1: expected an entry number"},
         {"negative number", "de.txt", "-1\ttext\n", "de.txt:1: expected an entry number"},
         {"given twice", "de.txt", "4\ta\n4\tb\n", "de.txt:2: entry 4 is given twice"},
         {"unknown escape", "de.txt", "4\ta\\qb\n", "de.txt:1: unknown escape"},

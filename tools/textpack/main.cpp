@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int TextEntries = 299;
+constexpr int TextEntries = 303;
 constexpr int InfoEntries = 56;
 
 int fail(const QString &message)
