@@ -45,8 +45,9 @@ SourceLock::SourceLock(const QString &path) : path(path)
         return;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISREG(st.st_mode) ? errno : EINVAL;
+    const bool examined = ::fstat(fd, &st) == 0;
+    if (!examined || !S_ISREG(st.st_mode)) {
+        error = examined ? EINVAL : errno;
         ::close(fd);
         fd = -1;
         return;
