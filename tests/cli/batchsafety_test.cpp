@@ -67,21 +67,21 @@ TEST_F(BatchSafety, SourceThatChangesWhileItIsEncodedIsLeftAsItIs)
     {
         const char *name;
         bool replace;
-        std::function<void(BatchSafety &, const QString &source)> change;
+        // `incoming` is another song beside the source.
+        std::function<void(const QString &source, const QString &incoming)> change;
     } cases[] = {
         {"written to at its end", true,
-         [](BatchSafety &, const QString &source) {
+         [](const QString &source, const QString &) {
              QFile file(source);
              ASSERT_TRUE(file.open(QIODevice::Append));
              file.write(QByteArray(4096, '\x55'));
          }},
         {"another song renamed over it", true,
-         [](BatchSafety &t, const QString &source) {
-             const QString other = t.song(1, "music/incoming.mp3");
-             ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(source).constData()), 0);
+         [](const QString &source, const QString &incoming) {
+             ASSERT_EQ(::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(source).constData()), 0);
          }},
         {"rewritten in place, same bytes, same size", false,
-         [](BatchSafety &, const QString &source) {
+         [](const QString &source, const QString &) {
              const QByteArray bytes = readFile(source);
              QFile file(source);
              ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -98,12 +98,13 @@ TEST_F(BatchSafety, SourceThatChangesWhileItIsEncodedIsLeftAsItIs)
         const QString hold = path(QStringLiteral("hold-%1").arg(round));
         useHeldEncoder(hold);
         const QString source = song(0, "music/a.mp3");
+        const QString incoming = song(1, "music/incoming.mp3");
         const QString target = c.replace ? source : path("out/a.mp3");
 
         QProcess process;
         start(process, c.replace ? QStringList{"--replace", "--yes", source} : QStringList{"--output=" + path("out"), source});
         ASSERT_TRUE(encoderStarted());
-        c.change(*this, source);
+        c.change(source, incoming);
         const QByteArray changed = readFile(source);
         release(hold);
         const CliRun run = finish(process);
