@@ -27,10 +27,11 @@ protected:
     void runWhileEncoding(const std::function<void()> &meanwhile)
     {
         encoderControl(QStringLiteral("hold=") + path("go") + QLatin1Char('\n'));
+        const qsizetype before = encoderStarts().size();
         std::thread batch([this] { runWorker(); });
         bool started = false;
         for (int waited = 0; waited < 120000 && !started; waited += 10) {
-            started = !encoderStarts().isEmpty();
+            started = encoderStarts().size() > before;
             if (!started)
                 QThread::msleep(10);
         }
@@ -77,6 +78,7 @@ TEST_F(WorkerSafety, SourceThatChangesWhileItIsEncodedIsLeftAsItIs)
          }},
     };
     const BatchJob initial = job;
+    int round = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         job = initial;
@@ -86,8 +88,10 @@ TEST_F(WorkerSafety, SourceThatChangesWhileItIsEncodedIsLeftAsItIs)
         QDir(path("music")).removeRecursively();
         QDir(path("out")).removeRecursively();
         job.settings.outputMode = static_cast<qint8>(c.outputMode);
-        const int id = addSource("music/a.mp3");
-        const QString source = path("music/a.mp3");
+        // A new name each round: the job list holds a path once.
+        const QString name = QStringLiteral("a%1.mp3").arg(++round);
+        const int id = addSource("music/" + name);
+        const QString source = path("music/" + name);
         ASSERT_TRUE(writeFile(path("music/incoming.mp3"), QByteArray(6000, 'z')));
         QByteArray changed;
         runWhileEncoding([&] {
@@ -96,7 +100,7 @@ TEST_F(WorkerSafety, SourceThatChangesWhileItIsEncodedIsLeftAsItIs)
         });
         EXPECT_EQ(resultFor(id).status, FileStatus::SourceChanged);
         EXPECT_EQ(readFile(source), changed);
-        EXPECT_FALSE(QFileInfo::exists(path("out/a.mp3")));
+        EXPECT_FALSE(QFileInfo::exists(path("out/" + name)));
         EXPECT_EQ(outputsLeft("music"), QStringList());
         EXPECT_EQ(outputsLeft("out"), QStringList());
     }
