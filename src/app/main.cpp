@@ -38,9 +38,17 @@ int main(int argc, char **argv)
     Program program;
     program.shutdown.endProcess = endProcess;
 
+    // A batch that runs when the request comes ends in order first (see WindowBatch).
+    WindowBatch *runningBatches = nullptr;
     platform::TerminationWatcher termination;
     QObject::connect(&termination, &platform::TerminationWatcher::terminationRequested, &app,
-                     [&program] { ShutdownProgram(program); });
+                     [&program, &runningBatches] {
+                         const auto end = [&program] { ShutdownProgram(program); };
+                         if (runningBatches)
+                             runningBatches->endProgramInOrder(end);
+                         else
+                             end();
+                     });
 
     StartupEnvironment environment = systemStartupEnvironment(app.arguments().mid(1));
     ProgramPictures pictures;
@@ -95,6 +103,7 @@ int main(int argc, char **argv)
     batchContext.messageFont = messageFont;
     batchContext.endProgram = [&program] { ShutdownProgram(program); };
     WindowBatch windowBatch(batchContext);
+    runningBatches = &windowBatch;
     host.batchStarter = [&windowBatch](const PreparedBatch &batch) { windowBatch.start(batch); };
     // While a batch runs the main window is hidden and the batch's windows come and go; the
     // program ends only through ShutdownProgram, never because its last window closed.

@@ -40,25 +40,30 @@ QString folderOf(const QString &path)
 
 } // namespace
 
-QString ReserveEncoderOutput(const QString &target)
+QString ReserveEncoderOutput(const QString &target, int *errorCode)
 {
     const QString plain = target + QStringLiteral(".out");
     int code = createExclusive(plain);
-    if (code == 0 || (code != EEXIST && code != ENAMETOOLONG))
+    if (code == 0)
         return plain;
-    // A target name near the longest a folder allows leaves no room for the suffix: its output
-    // then gets a short hidden name in the same folder, so the rename stays in one file system.
-    const QString stem = code == ENAMETOOLONG ? folderOf(target) + QStringLiteral("/.") : target + QLatin1Char('.');
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString other = stem
-            + QString::number(QRandomGenerator::global()->bounded(2147483647)) + QStringLiteral(".out");
-        code = createExclusive(other);
-        if (code == 0)
-            return other;
-        if (code != EEXIST)
-            break;
+    if (code == EEXIST || code == ENAMETOOLONG) {
+        // A target name near the longest a folder allows leaves no room for the suffix: its
+        // output then gets a short hidden name in the same folder, so the rename stays in one
+        // file system.
+        const QString stem = code == ENAMETOOLONG ? folderOf(target) + QStringLiteral("/.") : target + QLatin1Char('.');
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const QString other = stem
+                + QString::number(QRandomGenerator::global()->bounded(2147483647)) + QStringLiteral(".out");
+            code = createExclusive(other);
+            if (code == 0)
+                return other;
+            if (code != EEXIST)
+                break;
+        }
     }
-    return plain;
+    if (errorCode)
+        *errorCode = code;
+    return QString();
 }
 
 int PlaceOutput(const QString &output, const QString &target)

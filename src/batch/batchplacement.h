@@ -9,9 +9,10 @@
 // A name for the encoder's output beside `target`: target + ".out", or, when a file of that name
 // already exists (it is not ours to overwrite), target + "." + a random number + ".out"; when
 // the target's name is too long for a suffix, "." + a random number + ".out" in its folder. The
-// name is claimed by creating an empty file; when even that is impossible (a read-only folder)
-// the plain name is returned and the encoder's own failure tells the story.
-QString ReserveEncoderOutput(const QString &target);
+// name is claimed by creating an empty file. When no name can be claimed (a read-only or full
+// file system, a folder that refuses new files) the result is empty and `errorCode` (when given)
+// holds the system's reason: an existing file is never taken over.
+QString ReserveEncoderOutput(const QString &target, int *errorCode = nullptr);
 
 // Flushes `output`, renames it over `target` and flushes the folder entry. Returns 0, or the
 // system error code; on failure `output` is left where it was and `target` untouched.

@@ -1,5 +1,7 @@
 #include "batch/batchresult.h"
 
+#include <cstring>
+
 int FileStatusTextEntry(FileStatus status)
 {
     switch (status) {
@@ -13,14 +15,19 @@ int FileStatusTextEntry(FileStatus status)
     case FileStatus::PlacementFailed: return 260;
     case FileStatus::OutputFolderFailed: return 254;
     case FileStatus::Restored: return 256;
+    case FileStatus::SourceChanged: return 302;
+    case FileStatus::OutputNotWritten: return 303;
+    case FileStatus::SourceInUse: return 304;
     }
     return 264;
 }
 
 QString ErrorCodeText(int code)
 {
-    return QStringLiteral("0x")
-        + QString::number(static_cast<quint32>(code), 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    char buffer[256];
+    // The GNU form: the text may be a static one instead of the buffer.
+    const char *text = ::strerror_r(code, buffer, sizeof buffer);
+    return QString::fromLocal8Bit(text);
 }
 
 void ResultList::append(const FileResult &result)

@@ -19,7 +19,14 @@ enum class FileStatus : std::uint8_t {
     PlacementFailed = 8,
     OutputFolderFailed = 9,
     Restored = 11,
+    SourceChanged = 12,    // written to, replaced or renamed over while it was encoded
+    OutputNotWritten = 13, // no room for the new file: a read-only or full file system, a refused name
+    SourceInUse = 14,      // another batch is working on the file
 };
+
+// The text-table entry of the note that a replaced source's other names (hard links) still hold
+// the old audio.
+inline constexpr int OtherNamesKeepOldAudioEntry = 305;
 
 // The text-table entry that names a status in the file report.
 int FileStatusTextEntry(FileStatus status);
@@ -32,7 +39,8 @@ constexpr int FormatChanges = 300;
 constexpr int RepairedFirst = 301;
 }
 
-// A system error code as the user sees it: "0x" and eight upper-case hexadecimal digits.
+// A system error code as the user sees it: the system's own text for it ("No space left on
+// device"), never a number.
 QString ErrorCodeText(int code);
 
 struct FileResult

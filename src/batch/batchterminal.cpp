@@ -26,11 +26,26 @@ QString printable(QString text)
 
 } // namespace
 
-void WriteTerminalText(std::FILE *stream, const QString &text)
+bool WriteTerminalText(std::FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    const size_t written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    const bool flushed = std::fflush(stream) == 0;
+    return written == static_cast<size_t>(bytes.size()) && flushed;
+}
+
+void TerminalFrontEnd::write(std::FILE *stream, const QString &text)
+{
+    std::atomic<bool> &failed = stream == reportStream ? reportFailed : progressFailed;
+    if (failed.load() || WriteTerminalText(stream, text))
+        return;
+    // Whoever read the stream is gone: the file in work and the batch end in order, as on an
+    // interrupt, and nothing more is written to that stream.
+    failed = true;
+    if (state) {
+        state->skipRequested.store(1);
+        state->stopRequested.store(1);
+    }
 }
 
 TerminalFrontEnd::TerminalFrontEnd(std::FILE *progress, std::FILE *report, const JobList &jobs,
@@ -74,7 +89,7 @@ void TerminalFrontEnd::report(BatchState &batchState)
             shownId = current.id;
             const int total = batchState.totalFiles.load();
             const int number = total - batchState.filesLeft.load();
-            WriteTerminalText(progressStream, QStringLiteral("%1[%2/%3] %4\n")
+            write(progressStream, QStringLiteral("%1[%2/%3] %4\n")
                                                   .arg(lineOpen ? QStringLiteral("\n") : QString())
                                                   .arg(number)
                                                   .arg(total)
@@ -84,7 +99,7 @@ void TerminalFrontEnd::report(BatchState &batchState)
         const qint64 now = BatchClockMs();
         if (interactive && shownId != 0 && now - lastRefresh > RefreshMs) {
             lastRefresh = now;
-            WriteTerminalText(progressStream, QStringLiteral("\r  file %1%   all %2%   ")
+            write(progressStream, QStringLiteral("\r  file %1%   all %2%   ")
                                                   .arg(batchState.fileProgress.load(), 5, 'f', 1)
                                                   .arg(batchState.overallProgress.load(), 5, 'f', 1));
             lineOpen = true;
@@ -93,7 +108,7 @@ void TerminalFrontEnd::report(BatchState &batchState)
         reportingEnded.wait_for(lock, std::chrono::milliseconds(ReporterTickMs), [this] { return !reporting.load(); });
     }
     if (lineOpen)
-        WriteTerminalText(progressStream, QStringLiteral("\n"));
+        write(progressStream, QStringLiteral("\n"));
 }
 
 void TerminalFrontEnd::showResults(ResultList &results)
@@ -128,18 +143,18 @@ void TerminalFrontEnd::showResults(ResultList &results)
     allDone = done && rows.size() >= total;
     text += QLatin1Char('\n') + texts.text(232) + QLatin1Char('\n') + SummaryCountLine(rows, total, texts)
         + QLatin1Char('\n') + SummarySizeLine(rows, texts) + QLatin1Char('\n');
-    WriteTerminalText(reportStream, text);
+    write(reportStream, text);
 }
 
 void TerminalFrontEnd::showNoResultsNotice()
 {
     allDone = false;
-    WriteTerminalText(reportStream, texts.text(231) + QStringLiteral(": ") + texts.text(280) + QLatin1Char('\n'));
+    write(reportStream, texts.text(231) + QStringLiteral(": ") + texts.text(280) + QLatin1Char('\n'));
 }
 
 void TerminalFrontEnd::showFatalError(const QString &text)
 {
-    WriteTerminalText(progressStream, printable(text) + QLatin1Char('\n'));
+    write(progressStream, printable(text) + QLatin1Char('\n'));
 }
 
 OverwriteAnswer TerminalUi::askOverwrite(const OverwriteRequest &request)

@@ -34,9 +34,13 @@ public:
 
     // True when the batch recorded a result for every queued file and each one is Done.
     bool everyFileDone() const { return allDone.load(); }
+    // True when a write to either stream failed (a closed pipe, a terminal that went away).
+    // The batch in work was then asked to stop in order: nobody reads what it would report.
+    bool streamFailed() const { return progressFailed.load() || reportFailed.load(); }
 
 private:
     void report(BatchState &state);
+    void write(std::FILE *stream, const QString &text);
 
     std::FILE *progressStream;
     std::FILE *reportStream;
@@ -50,6 +54,8 @@ private:
     std::mutex reportingMutex;
     std::condition_variable reportingEnded;
     std::atomic<bool> allDone{false};
+    std::atomic<bool> progressFailed{false};
+    std::atomic<bool> reportFailed{false};
 };
 
 // The batch's questions answered without asking: an existing output is kept, or replaced when
@@ -68,5 +74,6 @@ private:
     std::mutex lock;
 };
 
-// Writes text to a standard stream as UTF-8 and flushes it.
-void WriteTerminalText(std::FILE *stream, const QString &text);
+// Writes text to a standard stream as UTF-8 and flushes it. False when the stream took less than
+// all of it (with SIGPIPE ignored, a pipe whose reader has gone fails with EPIPE).
+bool WriteTerminalText(std::FILE *stream, const QString &text);

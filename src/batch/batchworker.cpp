@@ -8,6 +8,7 @@
 #include "batch/outputcheck.h"
 #include "batch/outputfiles.h"
 #include "batch/outputjournal.h"
+#include "batch/sourcelock.h"
 #include "joblist/joblist.h"
 #include "platform/fileinfo.h"
 #include "platform/privatefolder.h"
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +33,9 @@ constexpr qint64 RepairFirstRunMs = 1000;
 constexpr int HoldPollMs = 50;
 // Room left on the repair folder's disk after a repair copy.
 constexpr qint64 RepairReserveBytes = qint64(64) << 20;
+// Less free space than this where an encoder failed means the file system is full: the encoder
+// writes its output in buffers of a few hundred KB at most.
+constexpr unsigned long long FullVolumeBytes = 1 << 20;
 
 // The runner reports an encoder ended by a signal as 128 + the signal's number. Such an encoder
 // was killed from outside (by the user, by the system running out of memory): whatever output it
@@ -145,6 +151,16 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
             return FileEnd::Record;
         }
 
+        // The source stays locked until its file is done, so no other batch works on it meanwhile.
+        const SourceLock sourceLock(work.source);
+        if (sourceLock.outcome() == SourceLock::Outcome::InUse) {
+            result.status = FileStatus::SourceInUse;
+            result.outputSize = platform::fileSize(work.target);
+            return FileEnd::Record;
+        }
+        if (sourceLock.outcome() == SourceLock::Outcome::Locked)
+            work.sourceLock = &sourceLock;
+
         if (job.settings.outputMode != 2 && QFileInfo::exists(work.target)) {
             if (!askOverwrite(work.target, work.replace))
                 return FileEnd::Abandon;
@@ -152,14 +168,28 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
 
         work.repairCopy = repairFolder()
             + QString::number(QRandomGenerator::global()->bounded(2147483647)) + QStringLiteral(".mp3");
-        work.encoderOutput = ReserveEncoderOutput(work.target);
-        journal->reserved(work.encoderOutput);
+        int reserveCode = 0;
+        work.encoderOutput = ReserveEncoderOutput(work.target, &reserveCode);
+        if (work.encoderOutput.isEmpty()) {
+            // No name of our own beside the target: nothing is encoded, and no existing file
+            // is ever taken for the output.
+            work.status = FileStatus::OutputNotWritten;
+            work.errorText = ErrorCodeText(reserveCode);
+        } else {
+            journal->reserved(work.encoderOutput);
+            if (!work.sourceLock) {
+                // A source that cannot even be opened cannot be encoded either.
+                work.status = FileStatus::EncodingFailed;
+                work.errorText = ErrorCodeText(sourceLock.errorCode());
+            }
+        }
 
         work.originalLength = WalkAudioLength(work.source);
         bool repairNow = entry.needsRepair;
         if (repairNow)
             work.runDuration = RepairFirstRunMs;
-        for (;;) {
+        const bool canEncode = work.status == FileStatus::Unfinished;
+        for (bool again = canEncode; again; repairNow = true) {
             if (repairNow && !repair(work))
                 break;
             measureSource(work);
@@ -167,18 +197,21 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
             if (work.killed)
                 break;
             check(entry, work);
-            if (work.status != FileStatus::EncodingFailed || job.settings.repairInvalid != 1)
-                break;
-            repairNow = true;
+            again = work.status == FileStatus::EncodingFailed && job.settings.repairInvalid == 1;
         }
+        if (work.status == FileStatus::EncodingFailed && !work.killed)
+            explainFailedOutput(work);
 
         // Clean-up. An output that could not be placed is kept: it may be the only good copy.
         if (work.repairDone)
             QFile::remove(work.repairCopy);
-        if (work.status != FileStatus::PlacementFailed)
+        if (work.encoderOutput.isEmpty()) {
+            // nothing was reserved
+        } else if (work.status != FileStatus::PlacementFailed) {
             QFile::remove(work.encoderOutput);
-        else
+        } else {
             journal->kept(work.encoderOutput);
+        }
 
         if (waitWhileHolding(work))
             continue;
@@ -341,19 +374,50 @@ void BatchWorker::check(const FileEntry &entry, FileWork &work)
     place(entry, work);
 }
 
+void BatchWorker::explainFailedOutput(FileWork &work)
+{
+    struct statvfs volume {};
+    if (::statvfs(QFile::encodeName(FolderPart(work.encoderOutput)).constData(), &volume) != 0)
+        return;
+    const unsigned long long freeBlocks = ::geteuid() == 0 ? volume.f_bfree : volume.f_bavail;
+    int code = 0;
+    if (volume.f_flag & ST_RDONLY)
+        code = EROFS;
+    else if (freeBlocks * volume.f_frsize < FullVolumeBytes)
+        code = ENOSPC;
+    if (code == 0)
+        return;
+    work.status = FileStatus::OutputNotWritten;
+    work.errorText = ErrorCodeText(code);
+}
+
 void BatchWorker::place(const FileEntry &entry, FileWork &work)
 {
-    // Permissions and dates go onto the output before it takes the target's place, so the
-    // target is never seen without them.
+    // Owner, attributes, permissions and dates go onto the output before it takes the target's
+    // place, so the target is never seen without them. The owner goes first: giving a file away
+    // clears its set-id bits.
+    if (work.sourceLock)
+        work.sourceLock->handOnOwnership(work.encoderOutput);
     platform::copyPermissions(entry.path, work.encoderOutput);
     if (job.settings.keepFileDates == 1)
         platform::setFileTimes(work.encoderOutput, entry.accessed, entry.modified);
 
+    // An encoding of a file that was written to, replaced or renamed over since its encoder
+    // started is an encoding of something else: it replaces nothing, in any output mode.
+    if (!work.sourceLock || !work.sourceLock->unchanged()) {
+        work.status = FileStatus::SourceChanged;
+        return;
+    }
+
     int code = placementFault ? placementFault(work.target) : 0;
     if (code == 0)
         code = PlaceOutput(work.encoderOutput, work.target);
-    if (code == 0)
+    if (code == 0) {
+        // The rename gave the new audio to one name only.
+        if (job.settings.outputMode == 2 && work.sourceLock->linkCount() > 1)
+            work.errorText = texts.text(OtherNamesKeepOldAudioEntry);
         return;
+    }
     work.status = FileStatus::PlacementFailed;
     work.errorText = ErrorCodeText(code);
     if (code == ENOSPC)

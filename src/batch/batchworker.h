@@ -18,6 +18,7 @@
 class BatchUi;
 class JobList;
 class OutputJournal;
+class SourceLock;
 
 // Everything one batch works from, fixed before the worker starts.
 struct BatchJob
@@ -66,6 +67,7 @@ private:
         FileStatus status = FileStatus::Unfinished;
         QString errorText;
         QString source;
+        const SourceLock *sourceLock = nullptr; // the locked source, its identity recorded
         QString repairCopy;
         QString encoderOutput;
         QString target;
@@ -92,6 +94,9 @@ private:
     bool repair(FileWork &work);
     QString repairFolder() const;
     void place(const FileEntry &entry, FileWork &work);
+    // Tells a failed encoding that found no room for its output (a read-only or full file
+    // system) from one that failed on its own.
+    static void explainFailedOutput(FileWork &work);
     static void appendSourceId3v1(const QString &source, const QString &output);
     void askDiskFull(const QString &target);
     // Waits out a pause; true when the file shall start again from the beginning.

@@ -122,21 +122,40 @@ Records parse(const QByteArray &bytes)
     return records;
 }
 
+// True when `path` is still the very file recorded as `recorded`.
+bool stillThere(const QByteArray &path, const QByteArray &recorded)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && identity(st) == recorded;
+}
+
 // Removes what one ended batch's journal still points to, except the paths a running batch has
-// reserved since; returns the count removed.
-int removeRecorded(const Records &records, const QSet<QByteArray> &inUse)
+// reserved since; returns the count removed. `left` counts the recorded files that are still
+// there because they could not be removed (a read-only file system): their journal must stay.
+int removeRecorded(const Records &records, const QSet<QByteArray> &inUse, int &left)
 {
     int removed = 0;
     for (const auto &[recorded, path] : records.reserved) {
         if (path.isEmpty() || records.kept.contains(path) || inUse.contains(path))
             continue;
-        struct stat st {};
-        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || identity(st) != recorded)
+        if (!stillThere(path, recorded))
             continue;
         if (::unlink(path.constData()) == 0)
             ++removed;
+        else
+            ++left;
     }
     return removed;
+}
+
+// True when an output the journal records (and does not keep on purpose) is still there.
+bool recordsRemainingOutput(const Records &records)
+{
+    for (const auto &[recorded, path] : records.reserved) {
+        if (!path.isEmpty() && !records.kept.contains(path) && stillThere(path, recorded))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -170,7 +189,10 @@ OutputJournal::~OutputJournal()
 {
     if (fd < 0)
         return;
-    ::unlink(journalPath.constData());
+    // An output that could not be removed (its file system went read-only) keeps its record:
+    // the journal stays, unlocked, and a later batch removes the output once it can.
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !recordsRemainingOutput(parse(readAll(fd))))
+        ::unlink(journalPath.constData());
     ::close(fd);
     // The folder goes too when no other batch's journal is in it.
     ::rmdir(journalPath.left(journalPath.lastIndexOf('/')).constData());
@@ -244,8 +266,10 @@ int RemoveAbandonedOutputs(const QString &folder)
         const Records records = parse(readAll(fd));
         for (const auto &[pid, startTime] : records.encoders)
             endEncoder(pid, startTime);
-        removed += removeRecorded(records, inUse);
-        ::unlinkat(dirFd, name.constData(), 0);
+        int left = 0;
+        removed += removeRecorded(records, inUse, left);
+        if (left == 0)
+            ::unlinkat(dirFd, name.constData(), 0);
         ::close(fd);
     }
     ::closedir(dir);

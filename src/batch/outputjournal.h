@@ -14,7 +14,8 @@ public:
     // Starts a journal in `folder` (created private when missing). With an empty folder, or when
     // no journal can be made there, nothing is recorded.
     explicit OutputJournal(const QString &folder);
-    // An orderly end: the journal goes, and with it every record.
+    // An orderly end: the journal goes, and with it every record, unless an output it records
+    // (and does not keep on purpose) is still there; then it stays for a later batch to finish.
     ~OutputJournal();
     OutputJournal(const OutputJournal &) = delete;
     OutputJournal &operator=(const OutputJournal &) = delete;
@@ -39,6 +40,6 @@ private:
 // orderly end: a recorded path is removed only when it is still the very file recorded (same
 // device and inode) and was not kept on purpose. An encoder such a journal records that still runs
 // (the very process: same start time) is ended first, and waited for, so that it cannot create or
-// fill its output after the clean-up. Journals of running batches stay untouched.
-// Returns the number of files removed.
+// fill its output after the clean-up. Journals of running batches stay untouched, and so does a
+// journal with a recorded output that could not be removed. Returns the number of files removed.
 int RemoveAbandonedOutputs(const QString &folder);

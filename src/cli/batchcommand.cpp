@@ -128,8 +128,9 @@ std::optional<int> parseOptions(const QStringList &arguments, Options &options)
     return std::nullopt;
 }
 
-// The first Ctrl+C (or a termination request) ends the file in work and the batch in an orderly
-// way, so no temporary file stays behind; a second one ends the program at once.
+// The first Ctrl+C (or a termination request, or the terminal going away) ends the file in work
+// and the batch in an orderly way, so no temporary file stays behind; a second one ends the
+// program at once.
 std::atomic<BatchState *> interruptedState{nullptr};
 
 void onInterrupt(int signalNumber)
@@ -226,6 +227,9 @@ public:
 
 int RunBatchCommand(const QStringList &arguments)
 {
+    // A reader that goes away (`| head -n 1`) must not end the command in the middle of a file:
+    // the failed write asks the batch to stop in order instead (see TerminalFrontEnd).
+    std::signal(SIGPIPE, SIG_IGN);
     Options options;
     if (const std::optional<int> exit = parseOptions(arguments, options))
         return *exit;
@@ -345,14 +349,14 @@ int RunBatchCommand(const QStringList &arguments)
     BatchController controller(job, {&queue, &state, &results, &ui, &texts, &frontEnd, &shutdown});
 
     interruptedState = &state;
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signalNumber, onInterrupt);
     controller.run();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signalNumber, SIG_DFL);
     interruptedState = nullptr;
 
     platform::removeFolderFiles(tempFolder);
     platform::removeFolderFiles(repairFolder);
-    return frontEnd.everyFileDone() && leftOut == 0 ? 0 : 1;
+    return frontEnd.everyFileDone() && leftOut == 0 && !frontEnd.streamFailed() ? 0 : 1;
 }

@@ -19,6 +19,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <utility>
+
 WindowBatch::WindowBatch(const WindowBatchContext &context, QObject *parent) : QObject(parent), m_context(context)
 {
     if (!m_context.shutdown) {
@@ -84,6 +86,25 @@ void WindowBatch::batchEnded(int generation)
     if (generation == m_generation)
         m_controller.reset();
     emit finished();
+    if (m_endAfterBatch)
+        std::exchange(m_endAfterBatch, nullptr)();
+}
+
+void WindowBatch::endProgramInOrder(const std::function<void()> &end)
+{
+    if (!running() || m_endAfterBatch) {
+        end();
+        return;
+    }
+    m_endAfterBatch = end;
+    // Stop and end the program, as the user's "yes" to closing the progress window does; the
+    // worker ends its encoder and removes its output before the batch ends.
+    m_state.pauseRequested = 0;
+    m_state.quitRequested = 1;
+    m_state.stopRequested = 1;
+    // A question of the batch on screen is closed unanswered; the stop stands either way.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        modal->close();
 }
 
 void WindowBatch::onMainThread(const std::function<void()> &call)

@@ -73,6 +73,12 @@ public:
     bool start(const PreparedBatch &batch);
     bool running() const { return m_controller && !m_mainWindowBack && !m_controller->finished(); }
 
+    // A request to end the program from outside (SIGTERM, SIGINT, SIGHUP): a running batch is
+    // stopped in order first (its encoder ended, its output removed, a question on screen
+    // closed), and `end` runs once it is over; without a batch, or on a second request, `end`
+    // runs at once.
+    void endProgramInOrder(const std::function<void()> &end);
+
     // The progress window while a batch shows it; null otherwise.
     ProgressWindow *progressWindow() const;
     const BatchState &state() const { return m_state; }
@@ -116,6 +122,7 @@ private:
     int m_generation = 0; // counts the batches started
     bool m_mainWindowBack = false; // the batch has shown the main window again (main thread)
 
+    std::function<void()> m_endAfterBatch; // set by endProgramInOrder while a batch ends
     QPointer<ProgressWindow> m_window;
     ProgressReporter *m_reporter = nullptr;
 };

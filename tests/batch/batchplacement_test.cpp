@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/mount.h>
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -68,9 +69,33 @@ TEST(BatchPlacement, ReservedOutputNameNeverTakesAnExistingFile)
     EXPECT_TRUE(QFile::exists(second));
     EXPECT_EQ(readFile(first), QByteArray("user data"));
 
-    // In a folder that does not exist the plain name comes back; the encoder then fails on it.
+    // In a folder that does not exist no name can be claimed, and the reason says why.
     const QString nowhere = dir.filePath("missing/song.mp3");
-    EXPECT_EQ(ReserveEncoderOutput(nowhere), nowhere + ".out");
+    int code = 0;
+    EXPECT_EQ(ReserveEncoderOutput(nowhere, &code), QString());
+    EXPECT_EQ(code, ENOENT);
+}
+
+TEST(BatchPlacement, FolderThatRefusesNewNamesNeverYieldsTheUsersFile)
+{
+    // A file system with room for three files in all: its root folder, the target and the
+    // user's own NAME.out. The encoder could still write into that existing file, so it must
+    // not be handed out.
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.filePath("full"));
+    QDir().mkpath(dir.filePath("full"));
+    if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "nr_inodes=3,size=1m") != 0)
+        GTEST_SKIP() << "mounting a small file system needs the right to mount";
+    const QString target = dir.filePath("full/song.mp3");
+    const bool written = writeFile(target, "old") && writeFile(target + ".out", "user data");
+    int code = 0;
+    const QString reserved = ReserveEncoderOutput(target, &code);
+    const QByteArray users = readFile(target + ".out");
+    ::umount2(folder.constData(), MNT_DETACH);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(reserved, QString());
+    EXPECT_EQ(code, ENOSPC);
+    EXPECT_EQ(users, QByteArray("user data"));
 }
 
 } // namespace

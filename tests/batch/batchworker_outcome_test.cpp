@@ -134,8 +134,9 @@ TEST_F(WorkerOutcome, RepairCopyThatCannotBeMadeIsReported)
     runWorker();
 
     EXPECT_EQ(resultFor(id).status, FileStatus::RepairCopyFailed);
-    EXPECT_TRUE(resultFor(id).errorText.startsWith("0x")) << resultFor(id).errorText.toStdString();
-    EXPECT_EQ(resultFor(id).errorText.size(), 10);
+    // The system's text for the failure, never a number.
+    EXPECT_FALSE(resultFor(id).errorText.isEmpty());
+    EXPECT_FALSE(resultFor(id).errorText.startsWith("0x")) << resultFor(id).errorText.toStdString();
     EXPECT_TRUE(encoderStarts().isEmpty());
     EXPECT_TRUE(repairCalls().isEmpty());
 }
@@ -151,7 +152,7 @@ TEST_F(WorkerOutcome, TargetThatCannotBeReplacedKeepsBothFiles)
 
     const FileResult result = resultFor(id);
     EXPECT_EQ(result.status, FileStatus::PlacementFailed);
-    EXPECT_EQ(result.errorText.size(), 10);
+    EXPECT_EQ(result.errorText, QStringLiteral("Is a directory"));
     EXPECT_EQ(readFile(path("out/song.mp3/keep.txt")), QByteArray("kept"));
     EXPECT_EQ(readFile(path("music/song.mp3")), QByteArray(8192, 'x'));
     // The finished encoder output stays beside the target.

@@ -191,7 +191,7 @@ TEST_F(WorkerOutput, FullDiskAsksWhetherToStop)
             EXPECT_EQ(readFile(path("music/" + base + "-next.mp3")), QByteArray(8192, 'x'));
         } else {
             EXPECT_EQ(resultFor(full).status, FileStatus::PlacementFailed);
-            EXPECT_EQ(resultFor(full).errorText, QStringLiteral("0x0000001C"));
+            EXPECT_EQ(resultFor(full).errorText, QStringLiteral("No space left on device"));
             EXPECT_EQ(resultFor(next).status, FileStatus::Done);
         }
     }

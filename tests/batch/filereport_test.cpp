@@ -22,12 +22,12 @@ TEST(FileReport, ListsSourceNewFileTagsAndOutcomeWithCrLf)
     entry.title = "Song";
     entry.artist = "Band";
     entry.album = "";
-    FileResult result{7, "/music/out/a b.mp3", 100, FileStatus::PlacementFailed, "0x0000001C"};
+    FileResult result{7, "/music/out/a b.mp3", 100, FileStatus::PlacementFailed, "No space left on device"};
     EXPECT_EQ(FileReportText(result, entry, reportTexts()),
               "T250\r\n /music/in/a b.mp3\r\n\r\n"
               "T251\r\n /music/out/a b.mp3\r\n\r\n"
               "T252\r\n Title: \"Song\"\r\n Artist: \"Band\"\r\n Album: \"\"\r\n"
-              "\r\nT253\r\n T260\r\n (0x0000001C)");
+              "\r\nT253\r\n T260\r\n (No space left on device)");
 }
 
 TEST(FileReport, EachStatusNamesItsTextAndAMissingEntryLeavesItsLinesEmpty)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,10 +111,48 @@ TEST_F(Journal, ARunningBatchKeepsItsOutputsAndAnOrderlyEndLeavesNoJournal)
         EXPECT_EQ(RemoveAbandonedOutputs(journals()), 0);
         EXPECT_TRUE(QFile::exists(output));
         EXPECT_EQ(QDir(journals()).entryList(QDir::Files).size(), 1);
+        // The batch is done with its output, as the worker is once it has placed or removed it.
+        ASSERT_TRUE(QFile::remove(output));
     }
     EXPECT_FALSE(QFileInfo::exists(journals()));
     EXPECT_EQ(RemoveAbandonedOutputs(journals()), 0);
-    EXPECT_TRUE(QFile::exists(output));
+}
+
+TEST_F(Journal, AnOutputThatCouldNotBeRemovedKeepsItsRecordUntilItIsGone)
+{
+    // The music's file system turns read-only while the batch runs: its reserved output can be
+    // neither removed by the batch nor by the clean-up, until the file system is writable again.
+    const QByteArray music = QFile::encodeName(path("music"));
+    QDir().mkpath(path("music"));
+    if (::mount("tmpfs", music.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting a file system needs the right to mount";
+    struct Unmount
+    {
+        QByteArray folder;
+        ~Unmount() { ::umount2(folder.constData(), MNT_DETACH); }
+    } unmount{music};
+    const QString output = path("music/song.mp3.out");
+    const QString other = path("music/other.mp3.out");
+    bool removedWhileReadOnly = true;
+    {
+        OutputJournal journal(journals());
+        ASSERT_TRUE(journal.active());
+        ASSERT_TRUE(writeFile(output, "") && writeFile(other, ""));
+        journal.reserved(output);
+        journal.reserved(other);
+        ASSERT_TRUE(QFile::remove(other));
+        ASSERT_EQ(::mount("tmpfs", music.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        removedWhileReadOnly = QFile::remove(output);
+    }
+    EXPECT_FALSE(removedWhileReadOnly);
+    EXPECT_EQ(QDir(journals()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(RemoveAbandonedOutputs(journals()), 0);
+    EXPECT_EQ(QDir(journals()).entryList(QDir::Files).size(), 1);
+
+    ASSERT_EQ(::mount("tmpfs", music.constData(), "tmpfs", MS_REMOUNT, nullptr), 0);
+    EXPECT_EQ(RemoveAbandonedOutputs(journals()), 1);
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_EQ(QDir(journals()).entryList(QDir::Files), QStringList());
 }
 
 TEST_F(Journal, AnEncoderThatOutlivedItsBatchIsEndedBeforeItsOutputIsRemoved)

@@ -130,9 +130,10 @@ TEST_F(BatchCommand, FullOrReadOnlyOutputFolderLeavesSourcesAlone)
         const char *name;
         const char *options;
         unsigned long flags;
+        const char *reason; // the system's text, as the result shows it
     } cases[] = {
-        {"full", "size=32k", 0},
-        {"read-only", "size=1m", MS_RDONLY},
+        {"full", "size=32k", 0, "(No space left on device)"},
+        {"read-only", "size=1m", MS_RDONLY, "(Read-only file system)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +145,9 @@ TEST_F(BatchCommand, FullOrReadOnlyOutputFolderLeavesSourcesAlone)
         const QString two = song(1, QStringLiteral("music-%1/two.mp3").arg(c.name));
         const CliRun run = batch({"--output=" + folder, one, two});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.out.contains("The encoder failed")) << run.out.toStdString();
+        // Said as it is, not as a failure of the encoder.
+        EXPECT_EQ(run.out.count(QStringLiteral("The new file could not be written. ") + c.reason), 2)
+            << run.out.toStdString();
         expectIntactOrComplete(one, 0);
         expectIntactOrComplete(two, 1);
         EXPECT_EQ(QDir(folder).entryList({"*.out"}, QDir::Files), QStringList());

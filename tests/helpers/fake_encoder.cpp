@@ -21,6 +21,8 @@
 //   id3v1=1      end the output with a 128-byte ID3v1 tag
 //   exit=N       exit code (default 0)
 //   log=PATH     append "start<TAB>pid<TAB>nice<TAB>arg..." and "end<TAB>pid<TAB>code" lines
+//   hold=PATH    after the first status line, before the output is opened, wait until a file
+//                exists at PATH (the test's signal to go on)
 // An input that cannot be opened makes it fail with code 1, as the encoder does.
 #include "fakeaudio.h"
 
@@ -68,7 +70,7 @@ static std::string baseName(const std::string &path)
 static void readEnvironment(Settings &settings)
 {
     static const char *keys[] = {"frames", "lines", "delay_ms", "tail_ms", "size", "copy",
-                                 "id3v2",  "id3v1", "exit",     "log",  "garbage", "crash"};
+                                 "id3v2",  "id3v1", "exit",     "log",  "garbage", "crash", "hold"};
     for (const char *key : keys) {
         std::string name = "FAKE_ENCODER_";
         for (const char *p = key; *p; ++p)
@@ -200,6 +202,12 @@ int main(int argc, char **argv)
     say("Encoding as 44.1 kHz j-stereo MPEG-1 Layer III (11x) 128 kbps qval=3\n");
     say("\r    Frame          |  CPU time/estim | REAL time/estim | play/CPU |    ETA \n");
     say("     0/       ( 0%)|    0:00/     :  |    0:00/     :  |         x|     :  \r");
+
+    const auto hold = settings.find("hold");
+    if (hold != settings.end() && !hold->second.empty()) {
+        while (access(hold->second.c_str(), F_OK) != 0)
+            usleep(10000);
+    }
 
     int fd = -1;
     if (copy || size >= 0) {

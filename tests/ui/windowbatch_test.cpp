@@ -15,6 +15,7 @@
 #include "ui/resultsmodel.h"
 #include "ui/resultswindow.h"
 #include "ui/windowbatch.h"
+#include "platform/terminationwatcher.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -29,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -122,10 +125,19 @@ protected:
         window->writeSettingsPanel();
         window->applyProgramOptions();
 
+        makeBatch(encoder);
+        host.starter = [this](const PreparedBatch &prepared) { EXPECT_TRUE(batch->start(prepared)); };
+        QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { ++lastWindowClosings; });
+        window->show();
+    }
+
+    // The window program's batches, with the encoder at `encoderPath`.
+    void makeBatch(const QString &encoderPath)
+    {
         WindowBatchContext batchContext(texts, info, jobList, options);
         batchContext.pictures = &pictures;
         batchContext.programName = QStringLiteral("Sonivex");
-        batchContext.encoderPath = encoder;
+        batchContext.encoderPath = encoderPath;
         batchContext.validatorPath = QStandardPaths::findExecutable("mp3val");
         batchContext.tempFolder = path("temp/");
         batchContext.mainWindow = window.get();
@@ -136,9 +148,6 @@ protected:
         batch->makeTaskbar = [] { return nullptr; };
         batch->setRandomSeed(11);
         QObject::connect(batch.get(), &WindowBatch::finished, [this] { ++finishedBatches; });
-        host.starter = [this](const PreparedBatch &prepared) { EXPECT_TRUE(batch->start(prepared)); };
-        QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [this] { ++lastWindowClosings; });
-        window->show();
     }
 
     void TearDown() override
@@ -308,6 +317,60 @@ TEST_F(WindowBatchTest, ClosingTheProgressWindowEndsTheProgram)
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(QFileInfo::exists(path("out/song1.mp3"))); // the batch stopped before it
     EXPECT_EQ(QFileInfo(path("out/song0.mp3")).size(), 100);
+}
+
+// SIGTERM, SIGINT or SIGHUP while a batch runs: the batch ends in order (its encoder ended, its
+// output removed) before the program does.
+TEST_F(WindowBatchTest, TerminationRequestEndsTheRunningBatchFirst)
+{
+    addSongs(1);
+    const QByteArray sourceBefore = testsupport::readFile(path("music/song0.mp3"));
+    const QString log = path("encoder.log");
+    // The encoder holds before it writes, until a file appears that never does.
+    qputenv("FAKE_ENCODER_HOLD", QFile::encodeName(path("never")));
+    qputenv("FAKE_ENCODER_LOG", QFile::encodeName(log));
+    const auto alive = [](const QByteArray &pid) {
+        const QByteArray stat = testsupport::readFile("/proc/" + QString::fromLatin1(pid) + "/stat");
+        return !stat.isEmpty() && !stat.contains(") Z ");
+    };
+
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        QFile::remove(log);
+        programEnds = 0;
+        makeBatch(testsupport::helperPath("fake_encoder"));
+        platform::TerminationWatcher watcher;
+        ASSERT_TRUE(watcher.active());
+        int ends = 0;
+        bool encoderAliveAtEnd = true;
+        bool outputAtEnd = true;
+        QByteArray pid;
+        // As the window program wires it.
+        QObject::connect(&watcher, &platform::TerminationWatcher::terminationRequested, [&] {
+            batch->endProgramInOrder([&] {
+                ++ends;
+                encoderAliveAtEnd = alive(pid);
+                outputAtEnd = QFileInfo::exists(path("out/song0.mp3.out"));
+            });
+        });
+
+        window->dispatch(22);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return testsupport::readFile(log).contains("start\t"); }, WaitMs));
+        pid = testsupport::readFile(log).split('\t').value(1);
+        ASSERT_TRUE(alive(pid));
+        ::kill(::getpid(), signalNumber);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, WaitMs));
+
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(programEnds, 1);
+        EXPECT_FALSE(encoderAliveAtEnd);
+        EXPECT_FALSE(outputAtEnd);
+        EXPECT_FALSE(batch->running());
+        EXPECT_EQ(QDir(path("out")).entryList(QDir::Files), QStringList());
+        EXPECT_EQ(testsupport::readFile(path("music/song0.mp3")), sourceBefore);
+    }
+    qunsetenv("FAKE_ENCODER_HOLD");
+    qunsetenv("FAKE_ENCODER_LOG");
 }
 
 // The shutdown box checked and the batch run to its end: the computer is shut down, the program

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int TextEntries = 302;
+constexpr int TextEntries = 306;
 constexpr int InfoEntries = 56;
 
 int fail(const QString &message)
