@@ -65,6 +65,7 @@ struct AddContext
     AddListener *listener = nullptr;
     int added = 0;  // entries added so far in this run
     int listed = 0; // files met that the list already held
+    int leftOutOutputs = 0; // audio files in output folders of the program, left out
 
     bool aborted() const { return abortRequest && abortRequest->load(std::memory_order_relaxed); }
 };

@@ -174,7 +174,8 @@ void JobListView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void JobListView::contextMenuEvent(QContextMenuEvent *event)
 {
-    recordHit(viewport()->mapFrom(this, event->pos()));
+    // The scroll area hands the viewport's context menu events on with the viewport's position.
+    recordHit(event->pos());
     if (m_hitRow >= 0 && m_hitColumn >= JobColumn::Path)
         emit listMenuRequested(event->globalPos());
 }
