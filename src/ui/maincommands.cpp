@@ -143,10 +143,11 @@ void MainWindow::connectControls()
     // The column layout that Properties keeps: widths of shown columns and the display order.
     QHeaderView *header = m_view->horizontalHeader();
     connect(header, &QHeaderView::sectionResized, this, [this, header](int column, int, int size) {
-        if (m_applyingLayout || column < 2 || column >= ProgramOptions::ColumnCount || size <= 0
-            || header->isSectionHidden(column))
+        if (m_applyingLayout || m_view->sharingWidth() || column < 2 || column >= ProgramOptions::ColumnCount
+            || size <= 0 || header->isSectionHidden(column))
             return;
-        m_context.options.columnWidth[size_t(column)] = size;
+        // The column's own width: its share of a wide window's extra room is not kept.
+        m_context.options.columnWidth[size_t(column)] = m_view->ownColumnWidth(column);
     });
     connect(header, &QHeaderView::sectionMoved, this, [this, header] {
         if (m_applyingLayout)
@@ -286,7 +287,7 @@ void MainWindow::toggleColumn(int column)
     if (o.columnVisible[size_t(column)] == 1) {
         o.columnVisible[size_t(column)] = 0;
         item->setChecked(false);
-        o.columnWidth[size_t(column)] = m_view->horizontalHeader()->sectionSize(column);
+        o.columnWidth[size_t(column)] = m_view->ownColumnWidth(column);
         m_view->hideJobColumn(column);
     } else {
         o.columnVisible[size_t(column)] = 1;

@@ -167,6 +167,10 @@ private:
     void reportPathsThatAddedNothing();
 };
 
+// `wanted` moved and shrunk as far as needed to lie on the screen it mostly covers (the primary
+// screen when none).
+QRect FitToScreen(const QRect &wanted);
+
 // Text-table entries of the adding reports in the status bar.
 inline constexpr int NothingAddedText = 136;
 inline constexpr int OutputFilesLeftOutText = 137;
