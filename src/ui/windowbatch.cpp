@@ -7,6 +7,7 @@
 #include "encoder/encoderarguments.h"
 #include "encoder/encoderpriority.h"
 #include "encoder/preparebatch.h"
+#include "joblist/joblist.h"
 #include "platform/privatefolder.h"
 #include "ui/banner.h"
 #include "ui/overwritedialog.h"

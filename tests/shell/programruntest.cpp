@@ -248,8 +248,11 @@ TEST_F(ProgramRunTest, MainWindowKeepsItsLayoutAcrossARun)
 
     // With saving disabled the session's end leaves the file as it is.
     ASSERT_TRUE(QFile::remove(properties));
+    // The program is up (and ends on the session's request) once it listens for second starts.
+    const QString socket = platform::instanceSocketPath(runtime, displayName);
+    QFile::remove(socket);
     auto unsaved = start({QStringLiteral("-DisableSavingProperties"), song});
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(validator()); }));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(socket); }));
     QThread::msleep(300);
     endLikeTheSession(*unsaved);
     EXPECT_FALSE(QFileInfo::exists(properties));

@@ -9,6 +9,7 @@
 #include "ui/windowbatch.h"
 #include "uitestsupport.h"
 
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>

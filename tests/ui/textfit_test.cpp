@@ -3,6 +3,7 @@
 #include "settings/presets.h"
 #include "ui/encoderoptionsdialog.h"
 #include "ui/mainwindow.h"
+#include "ui/joblistview.h"
 #include "ui/settingspanel.h"
 
 #include "mainwindowfixture.h"
