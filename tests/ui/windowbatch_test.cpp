@@ -317,6 +317,7 @@ TEST_F(WindowBatchTest, EveryFileKeptLeavesOnlyANotice)
 TEST_F(WindowBatchTest, ClosingTheProgressWindowStopsTheBatch)
 {
     addSongs(2);
+    QString notice;
     ASSERT_TRUE(testsupport::writeFile(path("out/song0.mp3"), QByteArray(100, 'k')));
     QString question;
     whenOpen<OverwriteDialog>([&](OverwriteDialog *dialog) {
@@ -324,10 +325,14 @@ TEST_F(WindowBatchTest, ClosingTheProgressWindowStopsTheBatch)
         whenOpen<QMessageBox>([&](QMessageBox *box) { question = answerMessageBox(box, QMessageBox::Yes); });
         batch->progressWindow()->close();
         dialog->keepButton()->click();
+        // The stopped batch kept its only file: the notice that nothing was processed follows.
+        whenOpen<QMessageBox>([&](QMessageBox *box) { notice = answerMessageBox(box, QMessageBox::Ok); });
     });
     window->dispatch(22);
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(question, "T286|T288");
+    EXPECT_EQ(notice, "T231|T280");
+    EXPECT_TRUE(window->isVisible()) << "the program goes on after the batch";
     EXPECT_EQ(programEnds, 0);
     EXPECT_FALSE(QFileInfo::exists(path("out/song1.mp3"))); // the batch stopped before it
     EXPECT_EQ(QFileInfo(path("out/song0.mp3")).size(), 100);
