@@ -1,19 +1,24 @@
 #include "joblist/joblist.h"
+#include "platform/instancechannel.h"
 #include "platform/terminationwatcher.h"
 #include "settings/texttable.h"
 #include "shell/program.h"
 #include "shell/programname.h"
 #include "shell/startup.h"
 #include "ui/desktophost.h"
+#include "ui/desktopnotifier.h"
 #include "ui/informationwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/pictures.h"
 #include "ui/qttranslations.h"
+#include "ui/secondstart.h"
 #include "ui/presetmanager.h"
+#include "ui/progresswindow.h"
 #include "ui/startupmessages.h"
 #include "ui/windowbatch.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 
 #include <cstdio>
 #include <unistd.h>
@@ -59,6 +64,11 @@ int main(int argc, char **argv)
     if (StartProgram(program, environment, startupUi) != StartResult::Running)
         return 0;
     InstallQtTranslations(app, program.languageIndex);
+    QApplication::setWindowIcon(ProgramWindowIcon(pictures.icon));
+    // A second start hands its paths over through this socket; they arrive once the event loop
+    // runs, after the window below is built.
+    platform::InstanceServer secondStarts;
+    secondStarts.listen(program.instanceSocket);
 
     // The main window: built hidden, filled from the settings in use, placed as the Properties
     // file says, then shown while the files of the command line are being added.
@@ -102,15 +112,28 @@ int main(int argc, char **argv)
     batchContext.jobListChanged = [&window] { window.showListCount(); };
     batchContext.messageFont = messageFont;
     batchContext.endProgram = [&program] { ShutdownProgram(program); };
+    DesktopNotifier notifier(QDBusConnection::sessionBus());
+    batchContext.notify = [&notifier](const BatchNotice &notice) { notifier.notify(notice); };
     WindowBatch windowBatch(batchContext);
     runningBatches = &windowBatch;
+    SecondStart secondStart(
+        window, [&windowBatch] { return windowBatch.running(); },
+        [&windowBatch] {
+            if (ProgressWindow *progress = windowBatch.progressWindow()) {
+                progress->showNormal();
+                progress->raise();
+                progress->activateWindow();
+            }
+        });
+    QObject::connect(&secondStarts, &platform::InstanceServer::pathsReceived, &secondStart, &SecondStart::receive);
+    QObject::connect(&windowBatch, &WindowBatch::finished, &secondStart, &SecondStart::batchEnded);
     host.batchStarter = [&windowBatch](const PreparedBatch &batch) { windowBatch.start(batch); };
     // While a batch runs the main window is hidden and the batch's windows come and go; the
     // program ends only through ShutdownProgram, never because its last window closed.
     app.setQuitOnLastWindowClosed(false);
     window.writeSettingsPanel();
     window.applyProgramOptions();
-    window.addCommandLinePaths(program.options.PendingPaths, program.programFolder);
+    window.addCommandLinePaths(program.options.PendingPaths, program.workingFolder);
     window.show();
 
     app.exec();

@@ -136,7 +136,7 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
         work.target = outputFolder + entry.fileName;
         result = FileResult{entry.id, work.target, -1, FileStatus::Unfinished, QString()};
 
-        CreateFolderChain(outputFolder);
+        CreateFolderChain(outputFolder, true);
         if (!isFolder(outputFolder)) {
             work.status = FileStatus::OutputFolderFailed;
         } else if (platform::fileSize(work.source) < 0) {

@@ -1,5 +1,7 @@
 #include "batch/outputfiles.h"
 
+#include "platform/outputmark.h"
+
 #include "platform/trash.h"
 
 #include <QFile>
@@ -104,7 +106,7 @@ QString RelativeFolder(const QString &folder, const QString &base)
     return result;
 }
 
-bool CreateFolderChain(const QString &folder)
+bool CreateFolderChain(const QString &folder, bool markAsOutput)
 {
     QString path = folder;
     if (!path.endsWith(u'/'))
@@ -119,8 +121,12 @@ bool CreateFolderChain(const QString &folder)
         from = slash + 1;
         if (partial == u"/" || isDirectory(partial))
             continue;
-        if (::mkdir(QFile::encodeName(partial).constData(), 0777) != 0 && !(errno == EEXIST && isDirectory(partial)))
+        if (::mkdir(QFile::encodeName(partial).constData(), 0777) == 0) {
+            if (markAsOutput)
+                platform::markOutputFolder(partial);
+        } else if (!(errno == EEXIST && isDirectory(partial))) {
             allCreated = false;
+        }
     }
     return allCreated;
 }

@@ -31,7 +31,9 @@ QString RelativeFolder(const QString &folder, const QString &base);
 
 // Creates `folder` and every missing folder above it. True when every folder that had to be
 // created was created (an existing folder creates nothing and gives true).
-bool CreateFolderChain(const QString &folder);
+// With `markAsOutput` every folder made here carries the output mark (platform/outputmark.h),
+// so that adding a folder later leaves the new files out.
+bool CreateFolderChain(const QString &folder, bool markAsOutput = false);
 
 // Makes `path` writable by its owner before it is replaced or deleted. `permissions` are the
 // permission bits to give the file (the source's, as recorded); without them the file's own are

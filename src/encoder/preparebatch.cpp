@@ -1,6 +1,17 @@
 #include "encoder/preparebatch.h"
 
 #include "encoder/encoderarguments.h"
+#include "joblist/pathrules.h"
+
+QString UnusableSettingsText(const TextTable &texts, const EncoderSettings &settings)
+{
+    // The entry holds both reasons, one a line: the output folder, then the bitrate limits.
+    const QStringList reasons = texts.text(BatchTexts::FolderOrLimitsUnusable).split(QLatin1Char('\n'));
+    const bool folderFails = settings.outputMode == 0 && !IsValidFolderPath(settings.outputFolder, false);
+    if (reasons.size() != 2)
+        return reasons.join(QLatin1Char('\n'));
+    return folderFails ? reasons[0] : reasons[1];
+}
 
 bool PrepareBatch(const BatchRequest &request, const TextTable &texts, BatchQuestions &questions,
                   PreparedBatch *batch)
@@ -11,7 +22,7 @@ bool PrepareBatch(const BatchRequest &request, const TextTable &texts, BatchQues
 
     switch (ValidateSettings(request.settings, true)) {
     case SettingsBatchConditionFails:
-        questions.showMessage(texts.text(SettingsTitle), texts.text(FolderOrLimitsUnusable),
+        questions.showMessage(texts.text(SettingsTitle), UnusableSettingsText(texts, request.settings),
                               BatchQuestions::Icon::Warning);
         return false;
     case SettingsOutOfRange:

@@ -42,6 +42,10 @@ struct PreparedBatch
 bool PrepareBatch(const BatchRequest &request, const TextTable &texts, BatchQuestions &questions,
                   PreparedBatch *batch);
 
+// Why valid settings cannot start a batch: the one reason that applies, out of the two that the
+// text-table entry holds (the output folder, the bitrate limits).
+QString UnusableSettingsText(const TextTable &texts, const EncoderSettings &settings);
+
 // Text-table entries used by the start command.
 namespace BatchTexts {
 inline constexpr int NoticeTitle = 278;

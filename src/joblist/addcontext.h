@@ -83,6 +83,7 @@ struct AddContext
     int added = 0;  // entries added so far in this run
     int listed = 0; // files met that the list already held
     QList<LeftOut> leftOut; // everything left out on purpose in this run, in order
+    int leftOutOutputs = 0; // audio files in output folders of the program, left out
 
     bool aborted() const { return abortRequest && abortRequest->load(std::memory_order_relaxed); }
 };

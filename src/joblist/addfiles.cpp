@@ -5,6 +5,7 @@
 #include "joblist/pathrules.h"
 #include "joblist/playlist.h"
 #include "platform/folders.h"
+#include "platform/outputmark.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +66,22 @@ bool hasAudioExtension(const QString &path)
     return ext == QLatin1String("mp3") || ext == QLatin1String("mp2") || ext == QLatin1String("mp1");
 }
 
+// The audio files in `folder` and below it, for the count of files left out.
+int countAudioFiles(const QString &folder, const AddContext &context)
+{
+    int count = 0;
+    const QString base = platform::withTrailingSlash(folder);
+    for (const FolderItem &item : listFolder(base)) {
+        if (context.aborted())
+            break;
+        if (item.isFolder)
+            count += countAudioFiles(base + item.name, context);
+        else if (hasAudioExtension(item.name) && !item.name.startsWith(QLatin1Char('.')))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 EntryOutcome AddFile(AddContext &context, const QString &path, const platform::FileFacts *facts)
@@ -86,14 +103,22 @@ EntryOutcome AddFile(AddContext &context, const QString &path, const platform::F
 void AddFolder(AddContext &context, const QString &folder, bool recursive)
 {
     const QString base = platform::withTrailingSlash(folder);
+    // The new files of an earlier batch are not sources; inside an output folder that the user
+    // named (or reached), its own subfolders are.
+    const bool inOutputFolder = recursive && platform::isMarkedOutputFolder(base);
     for (const FolderItem &item : listFolder(base)) {
         if (context.aborted())
             return;
         if (item.isLinkedFolder) {
             context.leftOut.append({base + item.name, LeftOutReason::LinkedFolder});
         } else if (item.isFolder) {
-            if (recursive)
-                AddFolder(context, base + item.name, true);
+            if (!recursive)
+                continue;
+            const QString sub = base + item.name;
+            if (!inOutputFolder && platform::isMarkedOutputFolder(sub))
+                context.leftOutOutputs += countAudioFiles(sub, context);
+            else
+                AddFolder(context, sub, true);
         } else {
             AddFile(context, base + item.name);
         }

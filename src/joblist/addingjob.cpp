@@ -84,5 +84,7 @@ void AddingJob::run(AddOptions options)
         AddPaths(context, paths);
         aborted = aborted || abortRequest_.load();
     }
+    if (context.leftOutOutputs > 0)
+        emit outputFilesLeftOut(context.leftOutOutputs);
     emit finished(aborted);
 }

@@ -43,6 +43,8 @@ signals:
     void started();
     // A new entry joined the list: the window appends its row.
     void entryAdded(qint32 id, const QString &rowText, bool checked, int listCount);
+    // Files in folders that the program made for its new files were left out (before finished).
+    void outputFilesLeftOut(int count);
     // The job ended (also after an abort): the window restores what `started` took away.
     void finished(bool aborted);
 

@@ -1,5 +1,6 @@
 #include "platform/folders.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -32,6 +33,22 @@ QString desktopFolder()
     if (desktop.isEmpty() || !QFileInfo(desktop).isDir())
         return {};
     return withTrailingSlash(desktop);
+}
+
+QString firstExistingFolder(const QStringList &candidates)
+{
+    for (const QString &candidate : candidates) {
+        if (!candidate.isEmpty() && candidate.startsWith(QLatin1Char('/')) && QFileInfo(candidate).isDir())
+            return withTrailingSlash(candidate);
+    }
+    return {};
+}
+
+QString outputBaseFolder()
+{
+    return firstExistingFolder({QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                                QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
+                                QDir::homePath()});
 }
 
 } // namespace platform

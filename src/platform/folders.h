@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The program's well-known folders. Every folder text ends with "/".
 namespace platform {
@@ -16,5 +17,13 @@ QString applicationDataFolder();
 
 // The user's desktop folder (XDG desktop dir), empty when unknown or not an existing folder.
 QString desktopFolder();
+
+// The first of `candidates` that is an existing folder given by a full path, with "/"; empty when
+// none is.
+QString firstExistingFolder(const QStringList &candidates);
+
+// The folder below which the default output folder lies: the desktop folder when there is one,
+// else the user's music folder (XDG), else the home folder.
+QString outputBaseFolder();
 
 } // namespace platform

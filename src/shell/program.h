@@ -22,7 +22,9 @@ struct Program
     int languageIndex = 2; // English until a language is chosen
 
     QString programFolder; // the program file's folder, ending with "/"
-    QString desktopFolder; // the user's desktop folder with "/", empty when there is none
+    QString desktopFolder; // the default output folder's base (desktop, music or home) with "/"
+    QString workingFolder; // the current folder at the start, for relative command-line paths
+    QString instanceSocket; // where a second start hands its paths over; empty when unavailable
     QString applicationDataFolder;
     DataPaths paths;       // data folder (or portable prefix) and the five file paths
     QString tempFolder;    // the private temp folder, ending with "/" (created on first use)

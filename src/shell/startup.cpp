@@ -1,11 +1,19 @@
 #include "shell/startup.h"
 
+#include "platform/instancechannel.h"
 #include "settings/settingsheader.h"
 #include "shell/program.h"
 #include "shell/programname.h"
 #include "shell/startupui.h"
 
 #include <QDir>
+
+namespace {
+
+// How long a second start waits for the running copy, which may itself still be starting.
+constexpr int HandOverWaitMs = 15000;
+
+} // namespace
 
 void FatalStartError(Program &program, StartupUi &ui, const QString &text, const QString &fallbackTitle)
 {
@@ -25,11 +33,18 @@ StartResult StartProgram(Program &program, const StartupEnvironment &env, Startu
         return StartResult::Ended;
     }
 
-    // Only one copy runs; a second one ends at once and silently, leaving its paths unused.
+    // Only one copy runs; a second one hands its paths (made absolute from the folder it was
+    // started in) to the running copy, which adds them and comes to the front, and ends.
     const QString identifier = program.info.text(3);
     const QString runtimeFolder = env.runtimeFolder ? env.runtimeFolder(identifier) : QString();
+    program.workingFolder = env.workingFolder;
+    program.instanceSocket = platform::instanceSocketPath(runtimeFolder, ProgramName(program.info, false, false));
     if (program.instanceLock.acquire(runtimeFolder, ProgramName(program.info, false, false))
         == platform::SingleInstanceLock::Result::AlreadyRunning) {
+        if (env.handToRunningCopy) {
+            const QStringList paths = ResolvePendingPaths(program.options.PendingPaths, program.workingFolder);
+            env.handToRunningCopy(program.instanceSocket, paths, HandOverWaitMs);
+        }
         ShutdownProgram(program);
         return StartResult::Ended;
     }

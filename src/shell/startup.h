@@ -20,7 +20,8 @@ struct StartupEnvironment
     QStringList arguments;          // the command line without the program's own path
     QString programFolder;          // ending with "/"
     QString applicationDataFolder;  // ending with "/", empty when unknown
-    QString desktopFolder;          // ending with "/", empty when there is none
+    QString desktopFolder;          // the default output folder's base, ending with "/", or empty
+    QString workingFolder;          // the current folder at the start, ending with "/"
     // The per-user runtime folder (for the instance lock and the temp folder), given the short
     // identifier for its fallback name; empty when none can be had safely.
     std::function<QString(const QString &identifier)> runtimeFolder;
@@ -44,6 +45,12 @@ struct StartupEnvironment
     // Where the encoder and validator come from: the stored programs below (Carried), or the
     // system's programs found on `searchPath` (System; PATH syntax).
     ToolSource tools = ToolSource::Carried;
+
+    // Hands the command-line paths of a second start to the running copy over the socket at the
+    // given path, waiting at most the given milliseconds; true when that copy took them. Unset:
+    // a second start ends without handing anything over.
+    std::function<bool(const QString &socketPath, const QStringList &paths, int waitMs)> handToRunningCopy;
+
     PayloadData encoder;
     PayloadData validator;
     QString searchPath;

@@ -1,11 +1,13 @@
 #include "shell/startup.h"
 
 #include "platform/folders.h"
+#include "platform/instancechannel.h"
 #include "platform/privatefolder.h"
 #include "settings/texttable.h"
 #include "shell/startpresets.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 StartupEnvironment systemStartupEnvironment(const QStringList &arguments)
 {
@@ -13,7 +15,10 @@ StartupEnvironment systemStartupEnvironment(const QStringList &arguments)
     env.arguments = arguments;
     env.programFolder = platform::programFolder();
     env.applicationDataFolder = platform::applicationDataFolder();
-    env.desktopFolder = platform::desktopFolder();
+    // The default output folder lies below it: the desktop, else the music folder, else home.
+    env.desktopFolder = platform::outputBaseFolder();
+    env.workingFolder = platform::withTrailingSlash(QDir::currentPath());
+    env.handToRunningCopy = platform::handPathsToRunningCopy;
     env.runtimeFolder = platform::userRuntimeFolder;
     env.cacheFolder = platform::userCacheFolder;
     env.fallbackTitle = QCoreApplication::applicationName();

@@ -74,6 +74,7 @@ void DesktopHost::attach(MainWindow *window)
                 entry.rowText = rowText;
                 window->appendEntry(entry, checked);
             });
+    connect(&m_adding, &AddingJob::outputFilesLeftOut, window, [window](int count) { window->noteLeftOutOutputs(count); });
     // A job that ends may report after the next one began (each runs on its own thread), so the
     // window follows the busy flag rather than the order of the reports.
     connect(&m_adding, &AddingJob::finished, window, [this, window] { window->setAddingState(m_adding.isBusy()); });
@@ -197,12 +198,15 @@ QString DesktopHost::chooseFolder(QWidget *parent, const QString &startFolder)
 namespace {
 
 int showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-            QMessageBox::StandardButtons buttons, const std::optional<QFont> &font)
+            QMessageBox::StandardButtons buttons, const std::optional<QFont> &font,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QMessageBox box(icon, title, shown, buttons, parent);
     box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     if (font)
         box.setFont(*font);
     return box.exec();
@@ -212,7 +216,9 @@ int showBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const
 
 bool DesktopHost::askYesNo(QWidget *parent, const QString &title, const QString &text)
 {
-    return showBox(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, m_messageFont)
+    // Every question here may lead to something that cannot be undone: Return answers No.
+    return showBox(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, m_messageFont,
+                   QMessageBox::No)
            == QMessageBox::Yes;
 }
 

@@ -11,6 +11,8 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <algorithm>
+
 QStringList DroppedPaths(const QMimeData *data)
 {
     QStringList paths;
@@ -51,6 +53,13 @@ JobListView::JobListView(QWidget *parent) : QTableView(parent)
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QHeaderView::sectionClicked, this, &JobListView::clickHeader);
     connect(header, &QHeaderView::sectionMoved, this, &JobListView::sectionMoved);
+    // A user's resize of a column sets its own width, its share of extra room taken back out;
+    // the room is shared anew at the list's next resize, not under the user's pointer.
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (m_sharing || !m_ownWidths.contains(column) || size <= 0)
+            return;
+        m_ownWidths.insert(column, std::max(1, int(size / m_factor)));
+    });
     connect(header, &QWidget::customContextMenuRequested, this,
             [this, header](const QPoint &at) { emit headerMenuRequested(header->mapToGlobal(at)); });
 }
@@ -71,6 +80,8 @@ void JobListView::hideJobColumn(int column)
     if (column < JobColumn::Path || column >= JobColumn::Count)
         return;
     horizontalHeader()->setSectionHidden(column, true);
+    m_ownWidths.remove(column);
+    shareExtraWidth();
 }
 
 void JobListView::showJobColumn(int column, int width)
@@ -80,7 +91,69 @@ void JobListView::showJobColumn(int column, int width)
     QHeaderView *header = horizontalHeader();
     header->setSectionHidden(column, false);
     resizeColumnToContents(column);
-    header->resizeSection(column, width);
+    setJobColumnWidth(column, std::max(width, headerTextWidth(column)));
+}
+
+int JobListView::headerTextWidth(int column) const
+{
+    // The header's own measure of its title, sort arrow and margins.
+    const QHeaderView *header = horizontalHeader();
+    return header->isSectionHidden(column) ? 0 : std::max(0, header->sectionSizeHint(column));
+}
+
+void JobListView::setJobColumnWidth(int column, int width)
+{
+    if (column < JobColumn::Path || column >= JobColumn::Count || width <= 0)
+        return;
+    m_ownWidths.insert(column, width);
+    m_sharing = true;
+    horizontalHeader()->resizeSection(column, width);
+    m_sharing = false;
+    shareExtraWidth();
+}
+
+int JobListView::ownColumnWidth(int column) const
+{
+    return m_ownWidths.value(column, horizontalHeader()->sectionSize(column));
+}
+
+void JobListView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    shareExtraWidth();
+}
+
+void JobListView::shareExtraWidth()
+{
+    QHeaderView *header = horizontalHeader();
+    int fixed = 0;
+    int own = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        if (m_ownWidths.contains(column))
+            own += m_ownWidths.value(column);
+        else
+            fixed += header->sectionSize(column);
+    }
+    if (own <= 0)
+        return;
+    const int room = viewport()->width() - fixed;
+    const double factor = std::max(1.0, double(room) / own);
+    m_factor = factor;
+    m_sharing = true;
+    int given = 0;
+    int last = -1;
+    for (auto it = m_ownWidths.cbegin(); it != m_ownWidths.cend(); ++it) {
+        const int width = int(it.value() * factor);
+        header->resizeSection(it.key(), width);
+        given += width;
+        last = it.key();
+    }
+    // Rounding leaves a few pixels: the last column takes them, so no gap stays at the right.
+    if (factor > 1.0 && last >= 0 && room > given)
+        header->resizeSection(last, header->sectionSize(last) + room - given);
+    m_sharing = false;
 }
 
 void JobListView::clickHeader(int column)
@@ -174,7 +247,8 @@ void JobListView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void JobListView::contextMenuEvent(QContextMenuEvent *event)
 {
-    recordHit(viewport()->mapFrom(this, event->pos()));
+    // The scroll area hands the viewport's context menu events on with the viewport's position.
+    recordHit(event->pos());
     if (m_hitRow >= 0 && m_hitColumn >= JobColumn::Path)
         emit listMenuRequested(event->globalPos());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QStringList>
 #include <QTableView>
 
@@ -26,6 +27,16 @@ public:
     void hideJobColumn(int column);
     void showJobColumn(int column, int width);
 
+    // The width a column needs to show its whole title (with the sort arrow).
+    int headerTextWidth(int column) const;
+    // Sets a column's own width: what it has when the list is no wider than its columns. Extra
+    // width of the list is shared among the shown text columns in proportion to their own widths.
+    void setJobColumnWidth(int column, int width);
+    // A column's own width (without its share of extra width).
+    int ownColumnWidth(int column) const;
+    // True while the view itself changes the widths to share extra room (not a user's resize).
+    bool sharingWidth() const { return m_sharing; }
+
     // The column sorted by and the direction; -1 before the first sort.
     int sortedColumn() const { return m_sortColumn; }
     Qt::SortOrder sortedOrder() const { return m_sortOrder; }
@@ -41,6 +52,7 @@ signals:
     void filesDropped(const QStringList &paths);
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -61,6 +73,10 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_syncing = false;
+    bool m_sharing = false;
+    double m_factor = 1.0; // the shown widths over the own widths
+    QHash<int, int> m_ownWidths; // shown text columns' own widths
+    void shareExtraWidth();
     bool m_movingBack = false;
 };
 

@@ -20,6 +20,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QShortcut>
+#include <QStatusBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +47,9 @@ private:
     MainWindowHost &m_host;
     QWidget *m_parent;
 };
+
+// How long an adding report stays in the status bar before the list count shows again.
+constexpr int StatusNoteMs = 30000;
 
 QString withSlash(QString folder)
 {
@@ -132,10 +138,11 @@ void MainWindow::connectControls()
     // The column layout that Properties keeps: widths of shown columns and the display order.
     QHeaderView *header = m_view->horizontalHeader();
     connect(header, &QHeaderView::sectionResized, this, [this, header](int column, int, int size) {
-        if (m_applyingLayout || column < 2 || column >= ProgramOptions::ColumnCount || size <= 0
-            || header->isSectionHidden(column))
+        if (m_applyingLayout || m_view->sharingWidth() || column < 2 || column >= ProgramOptions::ColumnCount
+            || size <= 0 || header->isSectionHidden(column))
             return;
-        m_context.options.columnWidth[size_t(column)] = size;
+        // The column's own width: its share of a wide window's extra room is not kept.
+        m_context.options.columnWidth[size_t(column)] = m_view->ownColumnWidth(column);
     });
     connect(header, &QHeaderView::sectionMoved, this, [this, header] {
         if (m_applyingLayout)
@@ -272,7 +279,7 @@ void MainWindow::toggleColumn(int column)
     if (o.columnVisible[size_t(column)] == 1) {
         o.columnVisible[size_t(column)] = 0;
         item->setChecked(false);
-        o.columnWidth[size_t(column)] = m_view->horizontalHeader()->sectionSize(column);
+        o.columnWidth[size_t(column)] = m_view->ownColumnWidth(column);
         m_view->hideJobColumn(column);
     } else {
         o.columnVisible[size_t(column)] = 1;
@@ -343,13 +350,17 @@ void MainWindow::startBatch()
 
 void MainWindow::runEncoderOptions()
 {
+    // The dates option is also in the main window; the dialog starts from what that shows.
+    m_context.settings.keepFileDates = m_panel->keepDatesCheck->isChecked() ? 1 : 0;
     EncoderOptionsDialog dialog(m_context.texts, m_context.settings, this);
     m_optionsDialog = &dialog;
     dialog.setOutputMode(m_panel->outputMode());
     connect(&dialog, &EncoderOptionsDialog::advancedToggled, this, [this] { updateSettingsEnabling(); });
     updateSettingsEnabling();
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted) {
         dialog.copyTo(m_context.settings);
+        m_panel->keepDatesCheck->setChecked(m_context.settings.keepFileDates == 1);
+    }
     m_optionsDialog = nullptr;
     updateSettingsEnabling();
 }
@@ -407,7 +418,10 @@ void MainWindow::closeForShutdown()
 
 void MainWindow::setAddingState(bool adding)
 {
+    const bool ended = m_adding && !adding;
     m_adding = adding;
+    if (adding)
+        statusBar()->clearMessage();
     for (int title = 0; title < 4; ++title)
         m_titles[title]->menuAction()->setEnabled(!adding);
     for (int number : {78, 79, 80, 81})
@@ -417,6 +431,8 @@ void MainWindow::setAddingState(bool adding)
     m_enterShortcut->setEnabled(!adding);
     m_statusFields[0]->setText(m_context.texts.text(adding ? 100 : 99));
     showListCount();
+    if (ended)
+        reportPathsThatAddedNothing();
 }
 
 void MainWindow::appendEntry(const FileEntry &entry, bool checked)
@@ -425,7 +441,57 @@ void MainWindow::appendEntry(const FileEntry &entry, bool checked)
     showListCount();
 }
 
-void MainWindow::addCommandLinePaths(const QStringList &pendingPaths, const QString &programFolder)
+void MainWindow::addCommandLinePaths(const QStringList &pendingPaths, const QString &workingFolder)
 {
-    startAdding(ResolvePendingPaths(pendingPaths, programFolder));
+    addNamedPaths(ResolvePendingPaths(pendingPaths, workingFolder));
+}
+
+void MainWindow::addNamedPaths(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    m_namedPaths += paths;
+    const bool wasBusy = m_host.addingBusy();
+    m_host.startAdding(paths);
+    // A host that added nothing at all (no job started) is checked at once.
+    if (!wasBusy && !m_host.addingBusy() && !m_adding)
+        reportPathsThatAddedNothing();
+}
+
+void MainWindow::noteLeftOutOutputs(int count)
+{
+    m_leftOutOutputs += count;
+}
+
+void MainWindow::reportPathsThatAddedNothing()
+{
+    QStringList notes;
+    if (m_leftOutOutputs > 0)
+        notes << m_context.texts.text(OutputFilesLeftOutText).arg(m_leftOutOutputs);
+    m_leftOutOutputs = 0;
+    const std::vector<FileEntry> entries = m_context.jobList.entries();
+    QStringList nothing;
+    for (const QString &named : std::as_const(m_namedPaths)) {
+        const QString folder = withSlash(named);
+        const bool brought = std::any_of(entries.begin(), entries.end(), [&](const FileEntry &entry) {
+            return entry.path == named || entry.path.startsWith(folder);
+        });
+        if (!brought && !nothing.contains(named))
+            nothing << named;
+    }
+    m_namedPaths.clear();
+    if (!nothing.isEmpty())
+        notes.prepend(m_context.texts.text(NothingAddedText).arg(nothing.join(QStringLiteral(", "))));
+    if (!notes.isEmpty())
+        statusBar()->showMessage(notes.join(QStringLiteral("  ")), StatusNoteMs);
+}
+
+void MainWindow::bringToFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (isHidden())
+        return; // a batch runs; its own window is in front
+    raise();
+    activateWindow();
 }

@@ -5,15 +5,36 @@
 #include "ui/joblistview.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
+
+QRect FitToScreen(const QRect &wanted)
+{
+    QScreen *screen = QGuiApplication::screenAt(wanted.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return wanted;
+    const QRect room = screen->availableGeometry();
+    QRect fitted(wanted.topLeft(), wanted.size().boundedTo(room.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), room.left(), room.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), room.top(), room.bottom() + 1 - fitted.height()));
+    return fitted;
+}
 
 void MainWindow::applyProgramOptions()
 {
     const ProgramOptions &o = m_context.options;
     m_applyingLayout = true;
     setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    resize(std::max(o.mainWidth, minimumWidth()), std::max(o.mainHeight, minimumHeight()));
-    move(o.mainX, o.mainY);
+    // The stored or default placement, fitted to the screen it opens on (a large font or scale
+    // may make even the smallest size larger than the screen).
+    const QRect placed = FitToScreen(QRect(o.mainX, o.mainY, std::max(o.mainWidth, m_initialSize.width()),
+                                           std::max(o.mainHeight, m_initialSize.height())));
+    setMinimumSize(m_initialSize.boundedTo(placed.size()));
+    resize(placed.size());
+    move(placed.topLeft());
 
     QHeaderView *header = m_view->horizontalHeader();
     for (int column = JobColumn::Path; column < JobColumn::Count; ++column) {
@@ -32,8 +53,9 @@ void MainWindow::applyProgramOptions()
     }
     header->resizeSection(JobColumn::Check, o.columnWidth[JobColumn::Check]);
     for (int column = JobColumn::Path; column < JobColumn::Count; ++column) {
+        // A column is never narrower than its title in the language in use.
         if (o.columnVisible[size_t(column)] == 1)
-            header->resizeSection(column, o.columnWidth[size_t(column)]);
+            m_view->setJobColumnWidth(column, std::max(o.columnWidth[size_t(column)], m_view->headerTextWidth(column)));
     }
 
     const bool onTop = o.stayOnTop == 1;

@@ -13,6 +13,7 @@
 #include "ui/settingspanel.h"
 #include "ui/uiscale.h"
 
+#include <QActionGroup>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -36,8 +37,7 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowHost &host)
 {
     const TextTable &t = m_context.texts;
     setWindowTitle(ProgramName(m_context.info, false, false));
-    if (m_context.pictures && !m_context.pictures->icon.isNull())
-        setWindowIcon(QIcon(QPixmap::fromImage(m_context.pictures->icon)));
+    setWindowIcon(ProgramWindowIcon(m_context.pictures ? m_context.pictures->icon : QImage()));
 
     buildPopupMenus();
     buildMainMenu();
@@ -150,12 +150,18 @@ void MainWindow::buildMainMenu()
     settings->addAction(makeAction(32, t.text(20) + QStringLiteral("...\t") + ctrl + QStringLiteral("+X")));
     settings->addSeparator();
     QMenu *languages = settings->addMenu(t.text(21));
+    // One language is ticked at a time, and choosing the ticked one leaves it ticked.
+    auto *languageGroup = new QActionGroup(languages);
+    languageGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (const MenuEntry &entry : BuildLanguageMenu(t, m_context.language)) {
         if (entry.separator) {
             languages->addSeparator();
             continue;
         }
-        QAction *action = makeAction(entry.command, entry.text, entry.command >= LanguageFirstCommand);
+        const bool language = entry.command >= LanguageFirstCommand;
+        QAction *action = makeAction(entry.command, entry.text, language);
+        if (language)
+            languageGroup->addAction(action);
         action->setChecked(entry.checked);
         languages->addAction(action);
     }

@@ -61,8 +61,18 @@ public:
     void setAddingState(bool adding);
     void appendEntry(const FileEntry &entry, bool checked);
 
-    // Turns relative command-line paths into paths below `programFolder` and starts adding them.
-    void addCommandLinePaths(const QStringList &pendingPaths, const QString &programFolder);
+    // Turns relative command-line paths into paths below `workingFolder` (the folder the program
+    // was started in) and adds them.
+    void addCommandLinePaths(const QStringList &pendingPaths, const QString &workingFolder);
+    // Adds full paths from the command line or a second start, also while the adding job runs
+    // (it takes them before it ends). A path that adds nothing is named in the status bar once
+    // the adding job is done.
+    void addNamedPaths(const QStringList &paths);
+    // The adding job left out files of folders the program made for its new files; reported
+    // in the status bar when the job ends.
+    void noteLeftOutOutputs(int count);
+    // Brings the window to the front (a second start asked for it).
+    void bringToFront();
 
     // Shows the number of files in the job list in the status bar (also after others changed it).
     void showListCount();
@@ -152,4 +162,15 @@ private:
     bool m_applyingLayout = false;
     bool m_closingForShutdown = false;
     EncoderOptionsDialog *m_optionsDialog = nullptr; // while the encoder options are open
+    QStringList m_namedPaths; // handed to the adding job; checked once it is done
+    int m_leftOutOutputs = 0; // files of the program's output folders the adding job left out
+    void reportPathsThatAddedNothing();
 };
+
+// `wanted` moved and shrunk as far as needed to lie on the screen it mostly covers (the primary
+// screen when none).
+QRect FitToScreen(const QRect &wanted);
+
+// Text-table entries of the adding reports in the status bar.
+inline constexpr int NothingAddedText = 136;
+inline constexpr int OutputFilesLeftOutText = 137;

@@ -73,3 +73,17 @@ bool LoadProgramPictures(const QByteArray &iconFile, int language, ProgramPictur
     }
     return complete && !pictures.link.isNull();
 }
+
+QIcon ProgramWindowIcon(const QImage &fallback)
+{
+    QIcon carried;
+    for (int size : ProgramIconSizes) {
+        const QByteArray name = QStringLiteral("sonivex-%1.png").arg(size).toLatin1();
+        const QImage image = decodeEmbedded(name.constData());
+        if (!image.isNull())
+            carried.addPixmap(QPixmap::fromImage(image));
+    }
+    if (carried.isNull() && !fallback.isNull())
+        carried.addPixmap(QPixmap::fromImage(fallback));
+    return QIcon::fromTheme(QStringLiteral("sonivex"), carried);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIcon>
 #include <QImage>
 #include <array>
 
@@ -25,3 +26,10 @@ QByteArray EmbeddedPicture(const char *fileName);
 // link image variant. Returns false when the icon, the link image or an offer picture did not
 // decode; the toolbar images may be missing (their buttons then show text only).
 bool LoadProgramPictures(const QByteArray &iconFile, int language, ProgramPictures &pictures);
+
+// The sizes of the program icon that the program carries and installs into the icon theme.
+inline constexpr std::array<int, 8> ProgramIconSizes{16, 22, 24, 32, 48, 64, 128, 256};
+
+// The windows' icon: the installed "sonivex" icon of the desktop's icon theme at every size it
+// has, else every size the program carries, else `fallback`.
+QIcon ProgramWindowIcon(const QImage &fallback = QImage());

@@ -42,6 +42,7 @@ QString DialogPresetQuestions::askName(QWidget *parent, const QString &prompt)
 bool DialogPresetQuestions::askYesNo(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No); // replacing or restoring presets loses the user's own
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -50,7 +50,8 @@ QString undoubleAmpersands(const QString &text)
 bool askWithMessageBox(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::Yes);
+    // A press of Return must never be the destructive answer.
+    box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -303,7 +304,7 @@ void ProgressWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    // Closing the window while the batch runs means ending the program after asking.
+    // Closing the window while the batch runs asks to stop the batch; the program stays.
     event->ignore();
     requestClose();
 }
@@ -320,28 +321,26 @@ void ProgressWindow::keyPressEvent(QKeyEvent *event)
 
 void ProgressWindow::requestClose()
 {
-    if (m_finishing || m_context.state.stopRequested.load() == 1 || m_context.state.stopQuestionOpen.load() == 1)
+    if (m_finishing)
         return;
-    confirmStop(289, true);
+    requestStop();
 }
 
 void ProgressWindow::requestStop()
 {
     if (m_context.state.stopRequested.load() == 1 || m_context.state.stopQuestionOpen.load() == 1)
         return;
-    confirmStop(288, false);
+    confirmStop();
 }
 
 // While the question is open the worker holds still, so no file ends unnoticed meanwhile.
-void ProgressWindow::confirmStop(int questionEntry, bool quit)
+void ProgressWindow::confirmStop()
 {
     BatchState &state = m_context.state;
     state.stopQuestionOpen = 1;
-    const bool yes = askYesNo(m_context.texts.text(286), m_context.texts.text(questionEntry));
+    const bool yes = askYesNo(m_context.texts.text(286), m_context.texts.text(288));
     if (yes) {
         state.stopRequested = 1;
-        if (quit)
-            state.quitRequested = 1;
         state.pauseRequested = 0;
         m_pause->setText(m_context.texts.text(218));
         disableControls();

@@ -112,7 +112,7 @@ private:
     void layoutControls();
     int widthForTexts() const;
     int centredWidth(const Placed &placed) const;
-    void confirmStop(int questionEntry, bool quit);
+    void confirmStop();
     void disableControls();
     void trackMouse(QPoint windowPosition);
 

@@ -115,6 +115,7 @@ SettingsPanel::SettingsPanel(const TextTable &texts, QWidget *parent) : QWidget(
     browseButton = place(new FolderDropButton(QStringLiteral("..."), this), 515, 250, 25, 20);
     browseButton->setToolTip(texts.text(73));
     browseButton->setAcceptDrops(true);
+    keepDatesCheck = place(new QCheckBox(texts.text(109), this), 365, 343, 175, 20);
     m_outputGroup = new QButtonGroup(this);
     m_outputGroup->addButton(folderOption, 0);
     m_outputGroup->addButton(besideOption, 1);
@@ -128,7 +129,7 @@ SettingsPanel::SettingsPanel(const TextTable &texts, QWidget *parent) : QWidget(
     // grows in width, so that every control keeps its share of the row.
     m_widthScale = m_scale;
     const std::pair<QWidget *, int> texted[] = {{modeLabel, 65}, {levelLabel, 75}, {besideOption, 175},
-                                                {replaceOption, 175}};
+                                                {replaceOption, 175}, {keepDatesCheck, 175}};
     for (const auto &[widget, width] : texted)
         m_widthScale = std::max(m_widthScale, double(widget->sizeHint().width()) / width);
     m_widthScale = std::min(m_widthScale, 2.5 * m_scale);
@@ -214,6 +215,7 @@ void SettingsPanel::read(EncoderSettings &settings) const
     settings.resampleRate = qint8(resampleCombo->currentIndex());
     settings.outputMode = qint8(outputMode());
     settings.outputFolder = folderEdit->text();
+    settings.keepFileDates = keepDatesCheck->isChecked() ? 1 : 0;
 }
 
 void SettingsPanel::write(const EncoderSettings &settings)
@@ -228,4 +230,5 @@ void SettingsPanel::write(const EncoderSettings &settings)
     selectOutputMode(settings.outputMode);
     folderEdit->setText(settings.outputFolder);
     folderEdit->setToolTip(settings.outputFolder);
+    keepDatesCheck->setChecked(settings.keepFileDates == 1);
 }

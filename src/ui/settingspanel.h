@@ -80,6 +80,9 @@ public:
     QRadioButton *besideOption = nullptr;  // 97
     QRadioButton *replaceOption = nullptr; // 98
     FolderDropEdit *folderEdit = nullptr;  // 99
+    // Whether the new files keep their sources' dates: the same option as in the encoder options
+    // and in each preset, shown beside the output choice because replaced sources lose theirs.
+    QCheckBox *keepDatesCheck = nullptr;
     FolderDropButton *browseButton = nullptr; // 100
 
 protected:

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTextLayout>
 #include <QTextOption>
@@ -88,10 +90,14 @@ TextNoticeWindow::TextNoticeWindow(const TextNotice &notice) : QDialog(notice.ow
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     const Qt::Alignment alignment = (notice.textFlags & 1) ? Qt::AlignHCenter : Qt::AlignLeft;
-    m_text = new WrappedText(text, alignment, this);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(false);
+    m_text = new WrappedText(text, alignment, m_scroll);
+    m_scroll->setWidget(m_text);
     const int measured = m_text->heightForWidth(textWidth);
     m_textHeight = measured > 0 ? measured : Scaled(notice.textHeight, scale);
-    m_text->setGeometry(m_margin, m_margin, textWidth, m_textHeight);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setDefault(true);
@@ -99,26 +105,45 @@ TextNoticeWindow::TextNoticeWindow(const TextNotice &notice) : QDialog(notice.ow
     const QSize buttonSize(Scaled(140, scale), Scaled(23, scale));
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    const int clientWidth = textWidth + 2 * m_margin;
-    const int buttonY = m_margin + m_textHeight + m_gap;
+    // A text taller than the screen allows scrolls inside a window that fits the screen.
+    QRect area(0, 0, 1 << 20, 1 << 20);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    const int frame = Scaled(40, scale); // title bar and borders
+    int textHeight = m_textHeight;
+    int clientWidth = textWidth + 2 * m_margin;
+    const int fixedPart = 2 * m_margin + m_gap + buttonSize.height();
+    if (fixedPart + textHeight + frame > area.height()) {
+        textHeight = std::max(Scaled(40, scale), area.height() - frame - fixedPart);
+        clientWidth += m_scroll->verticalScrollBar()->sizeHint().width();
+    }
+    const int buttonY = m_margin + textHeight + m_gap;
     const int clientHeight = buttonY + buttonSize.height() + m_margin;
     m_ok->setGeometry((clientWidth - buttonSize.width()) / 2, buttonY, buttonSize.width(), buttonSize.height());
+    m_scroll->setGeometry(m_margin, m_margin, clientWidth - 2 * m_margin, textHeight);
+    fitText();
     resize(clientWidth, clientHeight);
-    if (notice.resizable == 1) {
+    if (notice.resizable == 1 || textHeight < m_textHeight) {
         setMinimumSize(clientWidth, Scaled(63, scale));
     } else {
         setFixedSize(clientWidth, clientHeight);
     }
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.x() + (area.width() - clientWidth) / 2, area.y() + (area.height() - clientHeight + 6) / 2);
-    }
+    move(area.x() + (area.width() - clientWidth) / 2, area.y() + std::max(0, (area.height() - clientHeight + 6) / 2));
     m_ok->setFocus();
+}
+
+// The text takes the scroll area's width and as much height as its lines need.
+void TextNoticeWindow::fitText()
+{
+    int width = m_scroll->width();
+    if (m_text->heightForWidth(width) > m_scroll->height())
+        width -= m_scroll->verticalScrollBar()->sizeHint().width();
+    m_text->resize(width, std::max(m_text->heightForWidth(width), m_scroll->height()));
 }
 
 QWidget *TextNoticeWindow::textArea() const
 {
-    return m_text;
+    return m_scroll;
 }
 
 void TextNoticeWindow::resizeEvent(QResizeEvent *event)
@@ -128,7 +153,8 @@ void TextNoticeWindow::resizeEvent(QResizeEvent *event)
     const QSize button = m_ok->size();
     const int buttonY = height() - m_margin - button.height();
     m_ok->move((width() - button.width()) / 2, buttonY);
-    m_text->setGeometry(m_margin, m_margin, width() - 2 * m_margin, qMax(0, buttonY - m_gap - m_margin));
+    m_scroll->setGeometry(m_margin, m_margin, width() - 2 * m_margin, qMax(0, buttonY - m_gap - m_margin));
+    fitText();
 }
 
 void ShowTextNotice(TextNotice &notice)

@@ -38,6 +38,8 @@ protected:
 
 private:
     WrappedText *m_text = nullptr;
+    class QScrollArea *m_scroll = nullptr; // holds the text; scrolls when the screen is too low
+    void fitText();
     QPushButton *m_ok = nullptr;
     int m_margin = 10;
     int m_gap = 20;

@@ -7,6 +7,7 @@
 #include "encoder/encoderarguments.h"
 #include "encoder/encoderpriority.h"
 #include "encoder/preparebatch.h"
+#include "joblist/joblist.h"
 #include "platform/privatefolder.h"
 #include "ui/banner.h"
 #include "ui/overwritedialog.h"
@@ -138,7 +139,7 @@ void WindowBatch::openProgress(BatchState &state)
         // program's last window.
         m_window->setAttribute(Qt::WA_QuitOnClose, false);
         if (m_context.pictures)
-            m_window->setWindowIcon(QIcon(QPixmap::fromImage(m_context.pictures->icon)));
+            m_window->setWindowIcon(ProgramWindowIcon(m_context.pictures->icon));
         m_window->open();
         m_reporter = new ProgressReporter(*m_window, makeTaskbar ? makeTaskbar() : nullptr, m_context.programName,
                                           m_context.texts.text(209), this);
@@ -149,6 +150,7 @@ void WindowBatch::openProgress(BatchState &state)
 void WindowBatch::closeProgress()
 {
     onMainThread([this] {
+        m_activeAtEnd = m_context.programActive ? m_context.programActive() : QApplication::activeWindow() != nullptr;
         delete m_reporter;
         m_reporter = nullptr;
         if (m_window) {
@@ -158,9 +160,22 @@ void WindowBatch::closeProgress()
     });
 }
 
+void WindowBatch::notifyIfAway(const ResultList *results)
+{
+    if (m_activeAtEnd || !m_context.notify)
+        return;
+    QList<SummaryRow> rows;
+    if (results) {
+        for (const FileResult &result : results->all())
+            rows.append({result, m_context.jobList.find(result.id)});
+    }
+    m_context.notify(MakeBatchNotice(m_context.programName, rows, m_state.totalFiles.load(), m_context.texts));
+}
+
 void WindowBatch::showResults(ResultList &results)
 {
     onMainThread([this, &results] {
+        notifyIfAway(&results);
         ResultsContext context(m_context.texts, results, m_context.jobList, m_context.options);
         context.totalFiles = m_state.totalFiles.load();
         context.sourcesReplaced = m_sourcesReplaced;
@@ -169,8 +184,7 @@ void WindowBatch::showResults(ResultList &results)
         context.jobListChanged = m_context.jobListChanged;
         ResultsWindow window(context);
         window.setAttribute(Qt::WA_QuitOnClose, false);
-        if (m_context.pictures)
-            window.setWindowIcon(QIcon(QPixmap::fromImage(m_context.pictures->icon)));
+        window.setWindowIcon(ProgramWindowIcon(m_context.pictures ? m_context.pictures->icon : QImage()));
         window.exec();
     });
 }
@@ -178,6 +192,7 @@ void WindowBatch::showResults(ResultList &results)
 void WindowBatch::showNoResultsNotice()
 {
     onMainThread([this] {
+        notifyIfAway(nullptr);
         QMessageBox box(QMessageBox::NoIcon, m_context.texts.text(231), m_context.texts.text(280), QMessageBox::Ok);
         box.setAttribute(Qt::WA_QuitOnClose, false);
         box.exec();
@@ -228,7 +243,7 @@ bool WindowBatch::askYesNo(const QString &title, const QString &text)
         QString shown = text;
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QMessageBox box(QMessageBox::Question, title, shown, QMessageBox::Yes | QMessageBox::No, m_window);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(QMessageBox::No); // Return never says yes to a risky question
         yes = box.exec() == QMessageBox::Yes;
     });
     return yes;

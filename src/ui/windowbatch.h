@@ -7,6 +7,7 @@
 #include "batch/batchui.h"
 #include "settings/programoptions.h"
 #include "settings/texttable.h"
+#include "ui/desktopnotifier.h"
 #include "ui/randomsource.h"
 
 #include <QFont>
@@ -54,6 +55,10 @@ struct WindowBatchContext
     // shutdown). Called on the batch's thread; a real program does not return from it.
     std::function<void()> endProgram;
     SystemShutdown *shutdown = nullptr;   // the computer's power-off; logind when null
+    // A desktop notification for a batch that ends while none of the program's windows is
+    // active; none when unset. `programActive` tells (by default the application's active window).
+    std::function<void(const BatchNotice &)> notify;
+    std::function<bool()> programActive;
 };
 
 // Runs the batches of the window program: a BatchController per batch on its own thread, the
@@ -121,6 +126,8 @@ private:
     std::unique_ptr<BatchController> m_controller;
     int m_generation = 0; // counts the batches started
     bool m_mainWindowBack = false; // the batch has shown the main window again (main thread)
+    bool m_activeAtEnd = true;     // a window of the program was active when the batch ended
+    void notifyIfAway(const ResultList *results);
 
     std::function<void()> m_endAfterBatch; // set by endProgramInOrder while a batch ends
     QPointer<ProgressWindow> m_window;

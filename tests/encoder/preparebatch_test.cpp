@@ -30,6 +30,8 @@ TextTable numberedTexts()
     TextTable table;
     for (int i = 0; i < TextTable::EntryCount; ++i)
         table.entries << QStringLiteral("T%1").arg(i);
+    // The two reasons why a batch cannot start, one a line; only the one that applies is shown.
+    table.entries[298] = QStringLiteral("T298 folder\nT298 limits");
     return table;
 }
 
@@ -67,10 +69,29 @@ TEST(PrepareBatch, ChecksAndQuestionsInOrder)
         {"no output option chosen", [](BatchRequest &r) { r.settings.outputMode = -1; }, {}, false,
          {"message T296|T297|" + Warning}},
         {"unusable folder", [](BatchRequest &r) { r.settings.outputFolder = "/music/out"; }, {}, false,
-         {"message T296|T298|" + Warning}},
+         {"message T296|T298 folder|" + Warning}},
+        {"relative folder", [](BatchRequest &r) { r.settings.outputFolder = "output/"; }, {}, false,
+         {"message T296|T298 folder|" + Warning}},
+        {"unusable folder and inverted limits",
+         [](BatchRequest &r) {
+             r.settings.outputFolder = "output/";
+             r.settings.vbrAdvanced = 1;
+             r.settings.vbrMinBitrate = 13;
+             r.settings.vbrMaxBitrate = 12;
+         },
+         {}, false, {"message T296|T298 folder|" + Warning}},
+        {"unusable folder not in use, inverted limits",
+         [](BatchRequest &r) {
+             r.settings.outputMode = 1;
+             r.settings.outputFolder = "output/";
+             r.settings.vbrAdvanced = 1;
+             r.settings.vbrMinBitrate = 13;
+             r.settings.vbrMaxBitrate = 12;
+         },
+         {}, false, {"message T296|T298 limits|" + Warning}},
         {"inverted limits",
          [](BatchRequest &r) { r.settings.vbrAdvanced = 1; r.settings.vbrMinBitrate = 13; r.settings.vbrMaxBitrate = 12; },
-         {}, false, {"message T296|T298|" + Warning}},
+         {}, false, {"message T296|T298 limits|" + Warning}},
         {"settings are checked before the checked rows",
          [](BatchRequest &r) { r.settings.encoderQuality = 10; r.checkedIds.clear(); }, {}, false,
          {"message T296|T297|" + Warning}},

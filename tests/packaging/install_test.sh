@@ -75,7 +75,8 @@ cp /usr/share/mime/packages/freedesktop.org.xml "$mimedb/packages/"
 cp "$dest/usr/share/mime/packages/sonivex.xml" "$mimedb/packages/"
 update-mime-database "$mimedb" >/dev/null 2>&1 || fail "update-mime-database"
 listed=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n')
-grep -qx 'inode/directory' <<<"$listed" || fail "folders are not offered"
+# Folders are opened by the file manager; Sonivex must never become the program that opens them.
+! grep -qx 'inode/directory' <<<"$listed" || fail "the desktop entry claims folders"
 for extension in mp3 mp2 mp1 m3u m3u8 pls; do
   types=$(awk -F: -v e="*.$extension" '$3 == e {print $2}' "$mimedb/globs2")
   [ -n "$types" ] || fail "no MIME type knows .$extension"

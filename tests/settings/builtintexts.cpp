@@ -10,7 +10,7 @@
 namespace {
 
 // Entries that no window shows; they may stay empty.
-const QSet<int> unusedEntries{136, 137, 138, 139, 285, 295};
+const QSet<int> unusedEntries{138, 139, 285, 295};
 
 // Every menu of the program with the entries of its text items. Entry 91 appears twice in the
 // results window's menu (output and source) and is listed once.

@@ -1,10 +1,12 @@
 // Whole-program runs of the sonivex program, each in its own home, data and runtime folders, on
 // the offscreen platform. The program is ended the way a desktop session ends it (SIGTERM).
+#include "platform/instancechannel.h"
 #include "platform/instancelock.h"
 #include "settings/propertiesfile.h"
 #include "settings/texttable.h"
 #include "support/testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -41,7 +43,7 @@ protected:
         ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
-    std::unique_ptr<QProcess> start(const QStringList &arguments)
+    std::unique_ptr<QProcess> start(const QStringList &arguments, const QString &workingFolder = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
@@ -54,6 +56,8 @@ protected:
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedChannels);
+        if (!workingFolder.isEmpty())
+            process->setWorkingDirectory(workingFolder);
         process->start(testsupport::binaryPath(QStringLiteral("sonivex")), arguments);
         EXPECT_TRUE(process->waitForStarted(10000));
         return process;
@@ -122,6 +126,55 @@ TEST_F(ProgramRunTest, SecondCopyEndsAtOnceWithoutShowingAnything)
     EXPECT_TRUE(QFileInfo::exists(encoder()));
 
     endLikeTheSession(*first);
+}
+
+// Two real starts: the second hands its paths, made absolute from the folder it was started in,
+// to the first over the per-user socket, and ends; the first keeps running.
+TEST_F(ProgramRunTest, SecondStartHandsItsPathsToTheRunningCopy)
+{
+    const QString socket = platform::instanceSocketPath(runtime, displayName);
+    auto first = start({});
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(socket); })) << "the running copy listens";
+
+    const QString music = root.filePath(QStringLiteral("music"));
+    ASSERT_TRUE(QDir().mkpath(music + QStringLiteral("/Pop")));
+    auto second = start({QStringLiteral("Pop"), QStringLiteral("-Preset=1")}, music);
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    endLikeTheSession(*first);
+}
+
+// The same handover seen from the running side: this test holds the lock and the socket, as a
+// running copy does, and receives exactly what a real second start sends.
+TEST_F(ProgramRunTest, SecondStartSendsFullPathsFromItsCurrentFolder)
+{
+    platform::SingleInstanceLock lock;
+    ASSERT_EQ(lock.acquire(runtime, displayName), platform::SingleInstanceLock::Result::Acquired);
+    platform::InstanceServer server;
+    ASSERT_TRUE(server.listen(platform::instanceSocketPath(runtime, displayName)));
+    QList<QStringList> received;
+    QObject::connect(&server, &platform::InstanceServer::pathsReceived,
+                     [&received](const QStringList &paths) { received.append(paths); });
+
+    const QString music = root.filePath(QStringLiteral("music"));
+    ASSERT_TRUE(QDir().mkpath(music));
+    auto second = start({QStringLiteral("Pop"), QStringLiteral("sub/a.mp3"), QStringLiteral("/abs/b.mp3"),
+                         QStringLiteral("-DisableSavingProperties")},
+                        music);
+    QElapsedTimer timer;
+    timer.start();
+    while (second->state() != QProcess::NotRunning && timer.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        second->waitForFinished(50);
+    }
+    ASSERT_EQ(second->state(), QProcess::NotRunning);
+    EXPECT_EQ(second->exitCode(), 0);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.first(), (QStringList{music + QStringLiteral("/Pop"), music + QStringLiteral("/sub/a.mp3"),
+                                             QStringLiteral("/abs/b.mp3")}));
+    EXPECT_FALSE(QFileInfo::exists(encoder())) << "a second start goes no further";
 }
 
 TEST_F(ProgramRunTest, ReadOnlyWrongEncoderEndsTheStart)
@@ -195,10 +248,11 @@ TEST_F(ProgramRunTest, MainWindowKeepsItsLayoutAcrossARun)
 
     // With saving disabled the session's end leaves the file as it is.
     ASSERT_TRUE(QFile::remove(properties));
-    // Rewritten at start, so its return shows that this run is past its own start-up too.
-    ASSERT_TRUE(QFile::remove(validator()));
+    // The program is up (and ends on the session's request) once it listens for second starts.
+    const QString socket = platform::instanceSocketPath(runtime, displayName);
+    QFile::remove(socket);
     auto unsaved = start({QStringLiteral("-DisableSavingProperties"), song});
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(validator()); }));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(socket); }));
     QThread::msleep(300);
     endLikeTheSession(*unsaved);
     EXPECT_FALSE(QFileInfo::exists(properties));

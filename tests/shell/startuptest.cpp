@@ -243,9 +243,20 @@ TEST_F(StartupTest, SecondCopyEndsSilentlyAndTouchesNothing)
     Program program;
     watchEnd(program);
     RecordingUi ui;
-    EXPECT_EQ(StartProgram(program, environment({QStringLiteral("-Uninstall"), QStringLiteral("/a.mp3")}), ui),
-              StartResult::Ended);
+    StartupEnvironment env = environment({QStringLiteral("-Uninstall"), QStringLiteral("/a.mp3"), QStringLiteral("b/c.mp3")});
+    env.workingFolder = QStringLiteral("/home/u/Music/");
+    QStringList handed;
+    QString handedTo;
+    env.handToRunningCopy = [&](const QString &socket, const QStringList &paths, int) {
+        handedTo = socket;
+        handed = paths;
+        return true;
+    };
+    EXPECT_EQ(StartProgram(program, env, ui), StartResult::Ended);
     EXPECT_TRUE(ui.calls.isEmpty());
+    // The paths go to the running copy, relative ones from the folder the start was made in.
+    EXPECT_EQ(handedTo, runtime + QStringLiteral("Sonivex Test.socket"));
+    EXPECT_EQ(handed, (QStringList{QStringLiteral("/a.mp3"), QStringLiteral("/home/u/Music/b/c.mp3")}));
     EXPECT_EQ(endCount, 1);
     EXPECT_EQ(readFile(perUser + QStringLiteral("Presets")), QByteArray("mine"));
     EXPECT_FALSE(QFileInfo::exists(perUser + QStringLiteral("Encoder.exe")));

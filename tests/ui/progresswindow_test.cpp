@@ -126,7 +126,8 @@ TEST_F(ProgressWindowTest, ConfirmedStopEndsPauseAndDisablesButtonsForGood)
     EXPECT_TRUE(w.isVisible());
 }
 
-TEST_F(ProgressWindowTest, ClosingAsksWhetherToQuitTheProgram)
+// Closing the window asks to stop the batch, as the stop button does; the program stays.
+TEST_F(ProgressWindowTest, ClosingAsksWhetherToStopTheBatch)
 {
     struct Case
     {
@@ -149,11 +150,11 @@ TEST_F(ProgressWindowTest, ClosingAsksWhetherToQuitTheProgram)
         answers = {c.answer};
         c.close(w);
         QApplication::processEvents();
-        EXPECT_EQ(questions, QStringList{"T286|T289"});
+        EXPECT_EQ(questions, QStringList{"T286|T288"});
         EXPECT_EQ(questionWhileAsking, QList<int>{1});
         EXPECT_EQ(state.stopQuestionOpen.load(), 0);
         EXPECT_EQ(state.stopRequested.load(), c.answer ? 1 : 0);
-        EXPECT_EQ(state.quitRequested.load(), c.answer ? 1 : 0);
+        EXPECT_EQ(state.quitRequested.load(), 0);
         EXPECT_EQ(w.stopButton()->isEnabled(), !c.answer);
         EXPECT_TRUE(w.isVisible()); // the window goes only when the batch is over
     }

@@ -3,11 +3,13 @@
 #include "settings/presets.h"
 #include "ui/encoderoptionsdialog.h"
 #include "ui/mainwindow.h"
+#include "ui/joblistview.h"
 #include "ui/settingspanel.h"
 
 #include "mainwindowfixture.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -69,6 +71,58 @@ TEST(TextFit, SettingsAreaOptionsDialogAndStatusBarInEveryLanguage)
             EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
                 << "status field " << field << ", language " << language;
         }
+    }
+}
+
+// Every shown column of the job list shows its whole title, with room for the sort arrow, in
+// every language: at the default layout, after a column was shown again, and when the window is
+// wider than its columns (they share the room and none gets narrower).
+TEST(TextFit, ColumnTitlesInEveryLanguage)
+{
+    for (int language = 0; language < TextTable::LanguageCount; ++language) {
+        TextTable texts;
+        ASSERT_EQ(LoadTextTable(language, texts), 1) << language;
+        MainWindowFixture f(language);
+        f.texts.entries = texts.entries;
+        MainWindowContext context{f.texts, f.info, language, f.jobList, f.options, f.settings, f.presets, nullptr, {}};
+        MainWindow window(context, f.host);
+        window.writeSettingsPanel();
+        window.applyProgramOptions();
+        window.show();
+        window.dispatch(101 + 5); // the album column, hidden by default, shown again
+        QHeaderView *header = window.listView()->horizontalHeader();
+        const auto cutTitles = [&] {
+            QStringList cut;
+            for (int column = 2; column < header->count(); ++column) {
+                if (header->isSectionHidden(column))
+                    continue;
+                const int needed = header->sectionSizeHint(column);
+                if (header->sectionSize(column) < needed)
+                    cut << QStringLiteral("%1 (%2 > %3)")
+                               .arg(header->model()->headerData(column, Qt::Horizontal).toString())
+                               .arg(needed)
+                               .arg(header->sectionSize(column));
+            }
+            return cut.join(QStringLiteral("; ")).toStdString();
+        };
+        EXPECT_EQ(cutTitles(), "") << "language " << language;
+
+        QList<int> narrow;
+        for (int column = 0; column < header->count(); ++column)
+            narrow << header->sectionSize(column);
+        window.resize(window.width() + 600, window.height());
+        QApplication::processEvents();
+        EXPECT_EQ(cutTitles(), "") << "wide window, language " << language;
+        int shownWidth = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            EXPECT_GE(header->sectionSize(column), narrow[column]) << "column " << column;
+            shownWidth += header->sectionSize(column);
+        }
+        // The text columns took the extra room: no empty band is left at the right.
+        EXPECT_GE(shownWidth, window.listView()->viewport()->width() - 1) << "language " << language;
+        EXPECT_GE(shownWidth, header->length());
     }
 }
 

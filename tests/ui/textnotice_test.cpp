@@ -2,7 +2,11 @@
 #include "ui/uiscale.h"
 #include "uitestsupport.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -35,6 +39,34 @@ TEST(TextNotice, EmptyTextUsesTheGivenHeightAndOkCloses)
     });
     ShowTextNotice(notice);
     EXPECT_EQ(notice.closed, 1);
+}
+
+// A text taller than the screen (a help text at a large scale) scrolls inside a window that fits
+// the screen, and every line can still be reached.
+TEST(TextNotice, TextTallerThanTheScreenScrolls)
+{
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("Line %1 of a long help text that wraps at the window's width.").arg(i);
+    TextNotice notice = makeNotice(lines.join(QLatin1Char('\n')), 0);
+    TextNoticeWindow window(notice);
+    window.show();
+    QApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(window.frameGeometry().height(), screen.height());
+    EXPECT_GE(window.measuredTextHeight(), 2 * screen.height()) << "the text is that tall";
+    auto *scroll = qobject_cast<QScrollArea *>(window.textArea());
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GE(bar->maximum() + scroll->viewport()->height(), window.measuredTextHeight());
+    EXPECT_TRUE(window.okButton()->isVisible());
+    EXPECT_LE(window.okButton()->geometry().bottom(), window.height());
+    // Short texts keep a window without a scroll bar.
+    TextNoticeWindow shortOne(makeNotice(QStringLiteral("One line."), 0));
+    shortOne.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(qobject_cast<QScrollArea *>(shortOne.textArea())->verticalScrollBar()->isVisible());
 }
 
 TEST(TextNotice, WindowFollowsTheMeasuredText)

@@ -144,6 +144,8 @@ protected:
         batchContext.jobRows = &window->rows();
         batchContext.endProgram = [this] { ++programEnds; };
         batchContext.shutdown = &shutdown;
+        batchContext.programActive = [this] { return programActive; };
+        batchContext.notify = [this](const BatchNotice &notice) { notices.append(notice); };
         batch = std::make_unique<WindowBatch>(batchContext);
         batch->makeTaskbar = [] { return nullptr; };
         batch->setRandomSeed(11);
@@ -211,6 +213,8 @@ protected:
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<WindowBatch> batch;
     int programEnds = 0;
+    bool programActive = true; // whether a window of the program is active when the batch ends
+    QList<BatchNotice> notices;
     int finishedBatches = 0;
     int lastWindowClosings = 0;
 };
@@ -263,6 +267,7 @@ TEST_F(WindowBatchTest, StartRunsTheBatchAndShowsItsResults)
     EXPECT_EQ(programEnds, 0);
     EXPECT_EQ(shutdown.requests.load(), 0);
     EXPECT_EQ(lastWindowClosings, 0);
+    EXPECT_TRUE(notices.isEmpty()) << "the user watched the batch end";
     for (int i = 0; i < 3; ++i) {
         const QString output = path(QStringLiteral("out/song%1.mp3").arg(i));
         SCOPED_TRACE(output.toStdString());
@@ -276,6 +281,25 @@ TEST_F(WindowBatchTest, StartRunsTheBatchAndShowsItsResults)
     EXPECT_EQ(QDir(path("out")).entryList(QDir::Files).size(), 3);
     // The window's place was kept for the next batch.
     EXPECT_GE(options.progressWidth, 360);
+}
+
+// A batch that ends while the user looks elsewhere says so on the desktop, with the results
+// window's numbers; one that ends in front of the user does not.
+TEST_F(WindowBatchTest, BatchEndingUnwatchedSendsADesktopNotification)
+{
+    addSongs(2);
+    programActive = false;
+    whenOpen<ResultsWindow>([](ResultsWindow *results) { results->okButton()->click(); });
+    window->dispatch(22);
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0].summary, QStringLiteral("Sonivex"));
+    const QStringList lines = notices[0].body.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << notices[0].body.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("T232"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("T233: 2  ("))) << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].contains(QStringLiteral("T235"))) << "no failures";
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("T236: "))) << lines[2].toStdString();
 }
 
 TEST_F(WindowBatchTest, EveryFileKeptLeavesOnlyANotice)
@@ -298,10 +322,11 @@ TEST_F(WindowBatchTest, EveryFileKeptLeavesOnlyANotice)
     EXPECT_EQ(programEnds, 0);
 }
 
-// Closing the progress window (confirmed) ends the program after the batch, without results.
-TEST_F(WindowBatchTest, ClosingTheProgressWindowEndsTheProgram)
+// Closing the progress window (confirmed) stops the batch; the program goes on.
+TEST_F(WindowBatchTest, ClosingTheProgressWindowStopsTheBatch)
 {
     addSongs(2);
+    QString notice;
     ASSERT_TRUE(testsupport::writeFile(path("out/song0.mp3"), QByteArray(100, 'k')));
     QString question;
     whenOpen<OverwriteDialog>([&](OverwriteDialog *dialog) {
@@ -309,12 +334,15 @@ TEST_F(WindowBatchTest, ClosingTheProgressWindowEndsTheProgram)
         whenOpen<QMessageBox>([&](QMessageBox *box) { question = answerMessageBox(box, QMessageBox::Yes); });
         batch->progressWindow()->close();
         dialog->keepButton()->click();
+        // The stopped batch kept its only file: the notice that nothing was processed follows.
+        whenOpen<QMessageBox>([&](QMessageBox *box) { notice = answerMessageBox(box, QMessageBox::Ok); });
     });
     window->dispatch(22);
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(question, "T286|T289");
-    EXPECT_EQ(programEnds, 1);
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(question, "T286|T288");
+    EXPECT_EQ(notice, "T231|T280");
+    EXPECT_TRUE(window->isVisible()) << "the program goes on after the batch";
+    EXPECT_EQ(programEnds, 0);
     EXPECT_FALSE(QFileInfo::exists(path("out/song1.mp3"))); // the batch stopped before it
     EXPECT_EQ(QFileInfo(path("out/song0.mp3")).size(), 100);
 }

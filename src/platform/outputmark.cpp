@@ -1,0 +1,33 @@
+#include "platform/outputmark.h"
+
+#include "platform/folders.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <sys/xattr.h>
+
+namespace platform {
+
+bool markOutputFolder(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    static const char value[] = "1";
+    if (::setxattr(path.constData(), OutputMarkAttribute, value, sizeof value - 1, 0) == 0)
+        return true;
+    QSaveFile note(withTrailingSlash(folder) + QLatin1String(OutputMarkFileName));
+    if (!note.open(QIODevice::WriteOnly))
+        return false;
+    note.write("This folder holds new files made by Sonivex; adding a folder leaves it out.\n");
+    return note.commit();
+}
+
+bool isMarkedOutputFolder(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::getxattr(path.constData(), OutputMarkAttribute, nullptr, 0) >= 0)
+        return true;
+    return QFile::exists(withTrailingSlash(folder) + QLatin1String(OutputMarkFileName));
+}
+
+} // namespace platform
