@@ -41,7 +41,7 @@ protected:
     int add(AddContext &context, const QString &path)
     {
         context.options.repairInvalid = false;
-        return AddPaths(context, path + QLatin1Char('\n'));
+        return AddPaths(context, QStringList{path});
     }
 };
 
@@ -81,7 +81,7 @@ TEST_F(OutputFolders, AddingJobReportsTheCountBeforeItEnds)
     QObject::connect(&job, &AddingJob::finished, &job, [&] { events << -1; }, Qt::DirectConnection);
     AddOptions options;
     options.repairInvalid = false;
-    job.addPaths(music, options);
+    job.addPaths({music}, options);
     job.waitUntilIdle();
     EXPECT_EQ(events, (QList<int>{4, -1}));
     EXPECT_EQ(list.count(), 4);

@@ -126,7 +126,8 @@ TEST(SecondStart, RelativePathsComeFromTheCurrentFolderAndEmptyOnesAreNamed)
     const QString pop = run.songs(QStringLiteral("Pop"), 2);
     QDir().mkpath(run.folder.filePath(QStringLiteral("Empty")));
     // As `cd <folder> && sonivex Pop Empty Missing.mp3` passes them.
-    run.window->addCommandLinePaths(QStringLiteral("Pop\nEmpty\nMissing.mp3\n"), run.folder.path() + QLatin1Char('/'));
+    run.window->addCommandLinePaths({QStringLiteral("Pop"), QStringLiteral("Empty"), QStringLiteral("Missing.mp3")},
+                                    run.folder.path() + QLatin1Char('/'));
     ASSERT_TRUE(run.addingDone());
     EXPECT_EQ(run.jobList.count(), 2);
     const QString note = run.window->statusBar()->currentMessage();
