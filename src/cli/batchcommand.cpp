@@ -6,6 +6,7 @@
 #include "batch/outputjournal.h"
 #include "batch/validator.h"
 #include "cli/command.h"
+#include "cli/commandline.h"
 #include "cli/pathrefusal.h"
 #include "encoder/encoderarguments.h"
 #include "encoder/encoderpriority.h"
@@ -30,22 +31,25 @@
 #include <optional>
 #include <sys/types.h>
 
-namespace {
-
-const char *const Help =
-    "usage: sonivex-cli batch [--preset=N] [--output=FOLDER | --beside | --replace] [--yes] PATH...\n"
+const char *const BatchHelp =
+    "usage: sonivex-cli batch [-p N] [-o FOLDER | --beside | --replace] [-y] [--] PATH...\n"
     "\n"
     "Re-encodes MPEG audio files (MP1, MP2, MP3) as the window program's batch does. Each PATH is a\n"
     "file, a folder (its files are added, with its subfolders when the preset says so) or a\n"
     "playlist (M3U, M3U8, PLS); files are accepted by the same rules as in the job list.\n"
     "\n"
-    "  --preset=N       use preset N of your Presets file (default: your start preset; the\n"
-    "                   built-in presets when you have none)\n"
-    "  --output=FOLDER  put the new files into FOLDER\n"
-    "  --beside         put each new file into a folder \"output\" beside its source\n"
-    "  --replace        replace the source files with the new files (needs --yes)\n"
-    "  --yes            replace existing files without asking; without it they are kept\n"
+    "  -p, --preset=N       use preset N of your Presets file (default: your start preset; the\n"
+    "                       built-in presets when you have none); a preset that does not exist\n"
+    "                       is an error\n"
+    "  -o, --output=FOLDER  put the new files into FOLDER (made when missing; a leading \"~/\" is\n"
+    "                       the home folder)\n"
+    "  --beside             put each new file into a folder \"output\" beside its source\n"
+    "  --replace            replace the source files with the new files (needs --yes)\n"
+    "  -y, --yes            replace existing files without asking; without it they are kept\n"
+    "  -h, --help           print this help\n"
     "\n"
+    "An option's value may follow after \"=\" or as the next argument (--output FOLDER, -o FOLDER).\n"
+    "After \"--\" every argument is a PATH, even one that starts with \"-\".\n"
     "Without --output, --beside or --replace the preset decides where the new files go.\n"
     "Progress goes to standard error; one line per file (new file, result, MB before, MB after,\n"
     "change) and the totals go to standard output.\n"
@@ -59,8 +63,14 @@ const char *const Help =
     "its source is kept. \"repaired before encoding\" in the result says that the encoder read a\n"
     "copy the validator had repaired.\n"
     "\n"
+    "Ctrl+C (or a termination request) ends the file in work in order, as a skip does, and stops\n"
+    "the batch; a second one ends the program at once.\n"
+    "\n"
     "Exit status: 0 when every file was done and every PATH added files, 1 otherwise, 2 for a\n"
-    "usage error.\n";
+    "usage error, a preset that does not exist or an output folder that cannot be made (nothing is\n"
+    "touched then), 128 plus the signal's number when the batch was interrupted (130 for Ctrl+C).\n";
+
+namespace {
 
 struct Options
 {
@@ -73,55 +83,49 @@ struct Options
 
 int usageError(const QString &message)
 {
-    WriteText(stderr, QStringLiteral("sonivex-cli batch: ") + message + QStringLiteral("\n\n")
-                          + QString::fromLatin1(Help));
-    return 2;
+    return UsageError(QStringLiteral("batch"), message);
 }
 
 // Parses the arguments; returns an exit code when the command ends here.
 std::optional<int> parseOptions(const QStringList &arguments, Options &options)
 {
-    bool onlyPaths = false;
-    for (const QString &argument : arguments) {
-        if (onlyPaths || !argument.startsWith(QLatin1Char('-'))) {
-            if (!argument.isEmpty())
-                options.paths << argument;
-            continue;
-        }
-        auto setMode = [&](int mode) {
-            if (options.outputMode && *options.outputMode != mode)
-                return false;
-            options.outputMode = mode;
-            return true;
-        };
-        if (argument == QLatin1String("--")) {
-            onlyPaths = true;
-        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
-            WriteText(stdout, QString::fromLatin1(Help));
-            return 0;
-        } else if (argument.startsWith(QLatin1String("--preset="))) {
-            bool ok = false;
-            const int n = argument.mid(9).toInt(&ok);
-            if (!ok || n < 0 || n > MaxStoredPresets)
-                return usageError(QStringLiteral("the preset must be a number from 0 to %1").arg(MaxStoredPresets));
-            options.preset = n;
-        } else if (argument.startsWith(QLatin1String("--output="))) {
-            options.outputFolder = argument.mid(9);
-            if (options.outputFolder.isEmpty())
-                return usageError(QStringLiteral("--output needs a folder"));
-            if (!setMode(0))
-                return usageError(QStringLiteral("choose one of --output, --beside and --replace"));
-        } else if (argument == QLatin1String("--beside")) {
-            if (!setMode(1))
-                return usageError(QStringLiteral("choose one of --output, --beside and --replace"));
-        } else if (argument == QLatin1String("--replace")) {
-            if (!setMode(2))
-                return usageError(QStringLiteral("choose one of --output, --beside and --replace"));
-        } else if (argument == QLatin1String("--yes")) {
-            options.yes = true;
-        } else {
-            return usageError(QStringLiteral("unknown option \"%1\"").arg(argument));
-        }
+    const QCommandLineOption preset({QStringLiteral("p"), QStringLiteral("preset")}, QString(), QStringLiteral("N"));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FOLDER"));
+    const QCommandLineOption beside(QStringLiteral("beside"));
+    const QCommandLineOption replace(QStringLiteral("replace"));
+    const QCommandLineOption yes(QStringList{QStringLiteral("y"), QStringLiteral("yes")});
+    QCommandLineParser parser;
+    parser.addOptions({preset, output, beside, replace, yes});
+    if (const std::optional<int> exit = ParseCommandLine(parser, QStringLiteral("batch"), BatchHelp, arguments))
+        return exit;
+
+    if (parser.isSet(preset)) {
+        bool ok = false;
+        const int n = parser.value(preset).toInt(&ok);
+        if (!ok || n < 0 || n > MaxStoredPresets)
+            return usageError(QStringLiteral("the preset must be a number from 0 to %1").arg(MaxStoredPresets));
+        options.preset = n;
+    }
+    const int places = int(parser.isSet(output)) + int(parser.isSet(beside)) + int(parser.isSet(replace));
+    if (places > 1)
+        return usageError(QStringLiteral("choose one of --output, --beside and --replace"));
+    if (parser.isSet(output)) {
+        if (parser.value(output).isEmpty())
+            return usageError(QStringLiteral("--output needs a folder"));
+        QString error;
+        options.outputFolder = ExpandHomeFolder(parser.value(output), error);
+        if (options.outputFolder.isEmpty())
+            return usageError(QStringLiteral("--output ") + error);
+        options.outputMode = 0;
+    } else if (parser.isSet(beside)) {
+        options.outputMode = 1;
+    } else if (parser.isSet(replace)) {
+        options.outputMode = 2;
+    }
+    options.yes = parser.isSet(yes);
+    for (const QString &path : parser.positionalArguments()) {
+        if (!path.isEmpty())
+            options.paths << path;
     }
     if (options.paths.isEmpty())
         return usageError(QStringLiteral("no file, folder or playlist given"));
@@ -132,9 +136,12 @@ std::optional<int> parseOptions(const QStringList &arguments, Options &options)
 // and the batch in an orderly way, so no temporary file stays behind; a second one ends the
 // program at once.
 std::atomic<BatchState *> interruptedState{nullptr};
+std::atomic<int> interruptingSignal{0};
 
 void onInterrupt(int signalNumber)
 {
+    int none = 0;
+    interruptingSignal.compare_exchange_strong(none, signalNumber);
     if (BatchState *state = interruptedState.load()) {
         state->skipRequested.store(1);
         state->stopRequested.store(1);
@@ -248,20 +255,18 @@ int RunBatchCommand(const QStringList &arguments)
                                    ? portablePrefix(programFolder, info)
                                    : ChooseDataFolder(platform::applicationDataFolder(), programFolder, info);
     DataPaths paths = DataPaths::forDataFolder(dataFolder);
-    const BuiltInTools tools = ThisBuildsTools();
-    const ToolsOutcome settled = SettleTools(tools.source, tools.encoder, tools.validator,
-                                             qEnvironmentVariable("PATH"), paths);
-    if (settled.failed != ToolsOutcome::None) {
-        const QString which = settled.failed == ToolsOutcome::Encoder ? QStringLiteral("encoder")
-                                                                      : QStringLiteral("validator");
-        const QString reason = settled.detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(settled.detail);
-        WriteText(stderr, QStringLiteral("sonivex-cli batch: the %1 couldn't be loaded%2\n").arg(which, reason));
-        return 1;
-    }
 
-    // The settings of the chosen preset, then the output place of the command line.
+    // The settings of the chosen preset, then the output place of the command line: settled before
+    // anything is unpacked or touched.
     const PresetStore store = loadPresets(paths.presetsFile, header,
                                           PresetDefaults::fromTexts(texts, platform::desktopFolder()));
+    if (options.preset && *options.preset >= store.presets.size()) {
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: preset %1 does not exist; the presets are 0 to %2 "
+                                         "(see sonivex-cli presets)\n")
+                              .arg(*options.preset)
+                              .arg(store.presets.size() - 1));
+        return 2;
+    }
     EncoderSettings settings;
     if (selectPreset(store.presets, options.preset.value_or(store.startPreset), settings) < 0) {
         WriteText(stderr, QStringLiteral("sonivex-cli batch: no preset can be applied\n"));
@@ -281,6 +286,31 @@ int RunBatchCommand(const QStringList &arguments)
     if (ValidateSettings(settings, true) != SettingsValid) {
         WriteText(stderr, QStringLiteral("sonivex-cli batch: %1\n").arg(texts.text(298)));
         return 2;
+    }
+    if (settings.outputMode == 0) {
+        // Made here, before any file is touched, so that a folder that cannot be had stops the
+        // command rather than failing every file.
+        std::error_code error;
+        const std::filesystem::path folder(QFile::encodeName(settings.outputFolder).toStdString());
+        std::filesystem::create_directories(folder, error);
+        if (!error && !std::filesystem::is_directory(folder, error))
+            error = std::make_error_code(std::errc::not_a_directory);
+        if (error) {
+            WriteText(stderr, QStringLiteral("sonivex-cli batch: the output folder %1 cannot be made: %2\n")
+                                  .arg(printablePath(settings.outputFolder), QString::fromLocal8Bit(error.message())));
+            return 2;
+        }
+    }
+
+    const BuiltInTools tools = ThisBuildsTools();
+    const ToolsOutcome settled = SettleTools(tools.source, tools.encoder, tools.validator,
+                                             qEnvironmentVariable("PATH"), paths);
+    if (settled.failed != ToolsOutcome::None) {
+        const QString which = settled.failed == ToolsOutcome::Encoder ? QStringLiteral("encoder")
+                                                                      : QStringLiteral("validator");
+        const QString reason = settled.detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(settled.detail);
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: the %1 couldn't be loaded%2\n").arg(which, reason));
+        return 1;
     }
     settings.exitAfterBatch = 0; // a terminal always gets its results
 
@@ -358,5 +388,11 @@ int RunBatchCommand(const QStringList &arguments)
 
     platform::removeFolderFiles(tempFolder);
     platform::removeFolderFiles(repairFolder);
+    if (const int signalNumber = interruptingSignal.load()) {
+        std::fflush(stdout);
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: the batch was interrupted; the file in work was ended "
+                                         "in order\n"));
+        return 128 + signalNumber;
+    }
     return frontEnd.everyFileDone() && leftOut == 0 && !frontEnd.streamFailed() ? 0 : 1;
 }

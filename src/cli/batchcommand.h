@@ -6,3 +6,6 @@
 // program's batch does, and prints the results. Returns 0 when every file was done, 1 otherwise,
 // 2 for a usage error.
 int RunBatchCommand(const QStringList &arguments);
+
+// The text of "sonivex-cli batch --help".
+extern const char *const BatchHelp;

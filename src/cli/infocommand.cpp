@@ -1,6 +1,7 @@
 #include "cli/infocommand.h"
 
 #include "cli/command.h"
+#include "cli/commandline.h"
 #include "cli/pathrefusal.h"
 #include "encoder/encodersettings.h"
 #include "joblist/addfiles.h"
@@ -11,10 +12,8 @@
 #include <QFileInfo>
 
 
-namespace {
-
-const char *const kHelp =
-    "usage: sonivex-cli info [--] PATH...\n"
+const char *const InfoHelp =
+    "usage: sonivex-cli info [-h | --help] [--] PATH...\n"
     "\n"
     "Adds the paths as the job list does and prints one line per file that joins it, in the\n"
     "list's order, with these fields separated by tabs:\n"
@@ -34,6 +33,8 @@ const char *const kHelp =
     "the working folder; tabs and line breaks inside the texts are printed as spaces.\n"
     "\n"
     "Exit status: 0 when every path was accepted, 1 when any was not, 2 for a usage error.\n";
+
+namespace {
 
 // A field must not break the line format: control characters become spaces.
 QString fieldText(QString text)
@@ -84,28 +85,12 @@ public:
 
 int RunInfoCommand(const QStringList &arguments)
 {
-    QStringList paths;
-    bool optionsEnded = false;
-    for (const QString &argument : arguments) {
-        if (!optionsEnded && (argument == QLatin1String("--help") || argument == QLatin1String("-h"))) {
-            WriteText(stdout, QString::fromLatin1(kHelp));
-            return 0;
-        }
-        if (!optionsEnded && argument == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        if (!optionsEnded && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-            WriteText(stderr, QStringLiteral("sonivex-cli info: unknown option \"%1\"\n\n").arg(argument)
-                                  + QString::fromLatin1(kHelp));
-            return 2;
-        }
-        paths.append(argument);
-    }
-    if (paths.isEmpty()) {
-        WriteText(stderr, QString::fromLatin1(kHelp));
-        return 2;
-    }
+    QCommandLineParser parser;
+    if (const std::optional<int> exit = ParseCommandLine(parser, QStringLiteral("info"), InfoHelp, arguments))
+        return *exit;
+    const QStringList paths = parser.positionalArguments();
+    if (paths.isEmpty())
+        return UsageError(QStringLiteral("info"), QStringLiteral("no file, folder or playlist given"));
 
     const EncoderSettings defaults = DefaultEncoderSettings(QString());
     JobList list;

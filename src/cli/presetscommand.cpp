@@ -1,6 +1,7 @@
 #include "cli/presetscommand.h"
 
 #include "cli/command.h"
+#include "cli/commandline.h"
 #include "encoder/encoderarguments.h"
 #include "encoder/encoderpriority.h"
 #include "platform/folders.h"
@@ -10,12 +11,11 @@
 #include "settings/texttable.h"
 #include "shell/datafolder.h"
 
+#include <QFile>
 #include <QFileInfo>
 
-namespace {
-
-const char *const Help =
-    "usage: sonivex-cli presets [PRESETS-FILE]\n"
+const char *const PresetsHelp =
+    "usage: sonivex-cli presets [-h | --help] [--] [PRESETS-FILE]\n"
     "\n"
     "Reads the Presets file as the program does at start (the one in the data folder the program\n"
     "would use, or PRESETS-FILE) and prints the file's path, the start preset, then one line per\n"
@@ -25,10 +25,15 @@ const char *const Help =
     "\n"
     "A preset whose values are out of range is applied as preset 0; its line then shows preset 0's\n"
     "arguments, marked \"(applies preset 0)\"; so is a record that the end of the file cuts short or\n"
-    "that holds a line longer than 4096 bytes. A missing or unusable file gives the built-in presets,\n"
-    "and so does a file longer than nine records can be (it is not read).\n"
+    "that holds a line longer than 4096 bytes. Without PRESETS-FILE, a missing or unusable file in\n"
+    "the data folder gives the built-in presets; so does a file longer than nine records can be (it\n"
+    "is not read). A PRESETS-FILE that is missing, unreadable or not a Presets file (its first line\n"
+    "is not this program's) is an error. Nothing is created: not even the data folder.\n"
     "\n"
-    "Exit status: 0 on success, 1 when the program's tables cannot be loaded, 2 for a usage error.\n";
+    "Exit status: 0 on success, 1 when the program's tables cannot be loaded, 2 for a usage error\n"
+    "or a PRESETS-FILE that cannot be read as one.\n";
+
+namespace {
 
 QString field(QString text)
 {
@@ -39,32 +44,48 @@ QString field(QString text)
     return text;
 }
 
-// The data folder start-up chooses: beside the program in portable mode, else per user.
+// The data folder start-up chooses (beside the program in portable mode, else per user), without
+// making it: listing the presets creates nothing.
 DataPaths startupPaths(const InfoTable &info)
 {
     const QString programFolder = platform::programFolder();
     const SettingsFileHeader header = SettingsFileHeader::fromInfoTable(info);
-    const QString dataFolder = hasPortableSettings(programFolder, header)
-                                   ? portablePrefix(programFolder, info)
-                                   : ChooseDataFolder(platform::applicationDataFolder(), programFolder, info);
-    return DataPaths::forDataFolder(dataFolder);
+    if (hasPortableSettings(programFolder, header))
+        return DataPaths::forDataFolder(portablePrefix(programFolder, info));
+    const QString perUser = perUserDataFolder(platform::applicationDataFolder(), info);
+    const QFileInfo folder(perUser);
+    const bool usable = !perUser.isEmpty() && (folder.isDir() || !folder.exists());
+    return DataPaths::forDataFolder(usable ? perUser : portablePrefix(programFolder, info));
+}
+
+// Why `path` cannot be read as a Presets file; empty when it can.
+QString presetsFileProblem(const QString &path, const SettingsFileHeader &header)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return QStringLiteral("no such file");
+    if (!file.isFile())
+        return QStringLiteral("not a Presets file (not a regular file)");
+    QFile presets(path);
+    if (!presets.open(QIODevice::ReadOnly))
+        return presets.errorString();
+    if (!checkSettingsHeader(presets, header))
+        return QStringLiteral("not a Presets file");
+    return {};
 }
 
 } // namespace
 
 int RunPresetsCommand(const QStringList &arguments)
 {
-    QStringList rest = arguments;
-    if (!rest.isEmpty() && (rest.first() == QLatin1String("--help") || rest.first() == QLatin1String("-h"))) {
-        WriteText(stdout, QString::fromLatin1(Help));
-        return 0;
-    }
-    if (!rest.isEmpty() && rest.first() == QLatin1String("--"))
-        rest.removeFirst();
-    if (rest.size() > 1 || (!rest.isEmpty() && rest.first().startsWith(QLatin1Char('-')))) {
-        WriteText(stderr, QString::fromLatin1(Help));
-        return 2;
-    }
+    QCommandLineParser parser;
+    if (const std::optional<int> exit = ParseCommandLine(parser, QStringLiteral("presets"), PresetsHelp, arguments))
+        return *exit;
+    const QStringList rest = parser.positionalArguments();
+    if (rest.size() > 1)
+        return UsageError(QStringLiteral("presets"), QStringLiteral("one Presets file at most"));
+    if (!rest.isEmpty() && rest.first().isEmpty())
+        return UsageError(QStringLiteral("presets"), QStringLiteral("the Presets file's name is empty"));
 
     InfoTable info;
     if (!LoadInfoTable(info)) {
@@ -80,6 +101,11 @@ int RunPresetsCommand(const QStringList &arguments)
         language = LoadLanguageChoice(paths.languageFile, header, language);
     } else {
         path = QFileInfo(rest.first()).absoluteFilePath();
+        const QString problem = presetsFileProblem(path, header);
+        if (!problem.isEmpty()) {
+            WriteText(stderr, QStringLiteral("sonivex-cli presets: %1: %2\n").arg(field(path), problem));
+            return 2;
+        }
     }
 
     // The built-in presets are named in the language the program would speak.

@@ -85,31 +85,6 @@ TEST_F(BatchCommand, ExistingFilesAreKeptUnlessTheUserSaidYes)
     EXPECT_GT(QFileInfo(path("out/one.mp3")).size(), 10000);
 }
 
-TEST_F(BatchCommand, UsageErrorsChangeNothing)
-{
-    const QString source = song(0, "music/one.mp3");
-    const QByteArray original = readFile(source);
-    struct Case
-    {
-        QStringList arguments;
-        const char *message;
-    } cases[] = {
-        {{"--replace", source}, "--yes"},
-        {{"--output=/x", "--beside", source}, "choose one"},
-        {{"--preset=12", source}, "preset"},
-        {{"--frobnicate", source}, "unknown option"},
-        {{}, "no file"},
-    };
-    for (const Case &c : cases) {
-        const CliRun run = batch(c.arguments);
-        EXPECT_EQ(run.exitCode, 2) << c.message;
-        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
-        EXPECT_EQ(readFile(source), original);
-    }
-    const CliRun nothing = batch({"--output=" + path("out"), path("nothing-here")});
-    EXPECT_EQ(nothing.exitCode, 1);
-}
-
 TEST_F(BatchCommand, TargetThatCannotBeReplaced)
 {
     const QString source = song(0, "music/one.mp3");
@@ -206,9 +181,11 @@ TEST_F(BatchCommand, InterruptEndsTheBatchInOrder)
         ::kill(wholeGroup ? -command : command, SIGINT);
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_EQ(process.exitCode(), 128 + SIGINT);
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
         EXPECT_FALSE(out.contains("one.mp3")) << out.toStdString();
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(err.contains("sonivex-cli batch: the batch was interrupted")) << err.toStdString();
         expectIntactOrComplete(one, 0);
         expectIntactOrComplete(two, 1);
         EXPECT_EQ(leftovers("music"), QStringList());

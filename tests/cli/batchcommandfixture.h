@@ -100,17 +100,24 @@ protected:
         return env;
     }
 
-    void start(QProcess &process, const QStringList &arguments) const
+    void start(QProcess &process, const QStringList &arguments) const { startCli(process, QStringList{"batch"} + arguments); }
+
+    // The command with `arguments` after the program's name, in `workingFolder` when one is set.
+    void startCli(QProcess &process, const QStringList &arguments) const
     {
         process.setProcessEnvironment(environment());
-        process.start(testsupport::binaryPath("sonivex-cli"), QStringList{"batch"} + arguments);
+        if (!workingFolder.isEmpty())
+            process.setWorkingDirectory(workingFolder);
+        process.start(testsupport::binaryPath("sonivex-cli"), arguments);
         ASSERT_TRUE(process.waitForStarted());
     }
 
-    CliRun batch(const QStringList &arguments) const
+    CliRun batch(const QStringList &arguments) const { return cli(QStringList{"batch"} + arguments); }
+
+    CliRun cli(const QStringList &arguments) const
     {
         QProcess process;
-        start(process, arguments);
+        startCli(process, arguments);
         CliRun run;
         if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
             return run;
@@ -213,6 +220,7 @@ protected:
     }
 
     QMap<QString, QString> extraEnvironment;
+    QString workingFolder;
     inline static QTemporaryDir *songs = nullptr;
     QTemporaryDir root;
 };

@@ -154,7 +154,8 @@ TEST_F(BatchSafety, ReaderOrTerminalThatGoesAwayEndsTheBatchInOrder)
         ::kill(static_cast<pid_t>(process.processId()), SIGHUP);
         const CliRun run = finish(process);
         ::kill(encoder, SIGCONT);
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.exitCode, 128 + SIGHUP);
+        EXPECT_TRUE(run.err.contains("sonivex-cli batch: the batch was interrupted")) << run.err.toStdString();
         EXPECT_EQ(sourceState(source, 0), SourceState::Intact);
         EXPECT_EQ(temporaryLeftovers(), QStringList());
     }

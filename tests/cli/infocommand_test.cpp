@@ -133,9 +133,9 @@ TEST_F(InfoCommand, UsageErrorsAndHelp)
         const char *outputContains;
     };
     const Case cases[] = {
-        {"no command", {}, 2, "usage: sonivex-cli COMMAND"},
+        {"no command", {}, 2, "no command given"},
         {"unknown command", {"frobnicate"}, 2, "unknown command"},
-        {"info without paths", {"info"}, 2, "usage: sonivex-cli info"},
+        {"info without paths", {"info"}, 2, "no file, folder or playlist given"},
         {"unknown option", {"info", "--fast", "x.mp3"}, 2, "unknown option"},
         {"info help", {"info", "--help"}, 0, "not an MPEG audio stream"},
         {"overall help", {"--help"}, 0, "info"},

@@ -91,9 +91,10 @@ TEST_F(PresetsCommand, ShowsWhatApplyingEachPresetGives)
 
 TEST_F(PresetsCommand, BuiltInPresetsWithoutAFile)
 {
-    const QString path = dir.filePath(QStringLiteral("none/Presets"));
-    const CliRun run = presets({path});
-    EXPECT_EQ(run.exitCode, 0);
+    // No Presets file in the data folder (a file named on the command line must exist).
+    const QString path = dir.filePath(QStringLiteral("none/")) + info.text(1) + QStringLiteral("/Presets");
+    const CliRun run = presets({}, dir.filePath(QStringLiteral("none")));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 8) << run.out.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("file: ") + path + " (missing)");
