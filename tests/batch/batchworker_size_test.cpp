@@ -72,8 +72,9 @@ TEST_F(WorkerSize, ReplaceModeKeepsASourceThatWouldNotShrink)
                 EXPECT_EQ(result.outputSize, c.outputSize);
             }
             // The source stays byte for byte unless the new file took its place.
-            if (mode == 0 || kept)
+            if (mode == 0 || kept) {
                 EXPECT_EQ(readFile(path("music/song.mp3")), source);
+            }
             EXPECT_EQ(QFile(target).size(), kept ? source.size() : c.outputSize);
             // The dropped new file is gone: no output left beside the target.
             EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList({"*.out"}, QDir::Files), QStringList());
