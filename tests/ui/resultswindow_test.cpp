@@ -394,6 +394,7 @@ TEST_F(ResultsWindowTest, AKeptSourceIsNoFailureNoNewFileAndLeavesTheList)
     EXPECT_EQ(testsupport::readFile(result.outputPath), source);
     EXPECT_EQ(shownIds(), (QList<int>{done, kept}));
     const QRect rect = window->list()->visualRect(window->model()->index(window->model()->rowOfId(kept), 1));
+    QTest::mouseClick(window->list()->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(window->list()->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_TRUE(desktop.opened.isEmpty());
     ASSERT_EQ(desktop.notices.size(), 1);
