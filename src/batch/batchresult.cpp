@@ -18,6 +18,7 @@ int FileStatusTextEntry(FileStatus status)
     case FileStatus::SourceChanged: return 302;
     case FileStatus::OutputNotWritten: return 303;
     case FileStatus::SourceInUse: return 304;
+    case FileStatus::NotSmaller: return 306;
     }
     return 264;
 }

@@ -22,6 +22,7 @@ enum class FileStatus : std::uint8_t {
     SourceChanged = 12,    // written to, replaced or renamed over while it was encoded
     OutputNotWritten = 13, // no room for the new file: a read-only or full file system, a refused name
     SourceInUse = 14,      // another batch is working on the file
+    NotSmaller = 15,       // the source was kept: its new file would not have been smaller
 };
 
 // The text-table entry of the note that a replaced source's other names (hard links) still hold

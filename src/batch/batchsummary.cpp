@@ -29,7 +29,7 @@ QString SummaryCountLine(const QList<SummaryRow> &rows, int totalFiles, const Te
     for (const SummaryRow &row : rows) {
         if (row.entry)
             sourceBytes += row.entry->size;
-        if (row.result.status != FileStatus::Done)
+        if (row.result.status != FileStatus::Done && row.result.status != FileStatus::NotSmaller)
             ++notDone;
     }
     const int count = static_cast<int>(rows.size());
@@ -48,7 +48,8 @@ QString SummarySizeLine(const QList<SummaryRow> &rows, const TextTable &texts)
     qint64 after = 0;
     for (const SummaryRow &row : rows) {
         const FileStatus status = row.result.status;
-        if ((status != FileStatus::Done && status != FileStatus::Restored) || !row.entry)
+        if ((status != FileStatus::Done && status != FileStatus::Restored && status != FileStatus::NotSmaller)
+            || !row.entry)
             continue;
         before += row.entry->size;
         after += row.result.outputSize;

@@ -119,7 +119,9 @@ void TerminalFrontEnd::showResults(ResultList &results)
     for (const FileResult &result : results.all()) {
         const std::optional<FileEntry> entry = jobs.find(result.id);
         rows << SummaryRow{result, entry};
-        done = done && result.status == FileStatus::Done;
+        // A source kept because its new file would not have been smaller is a file done with.
+        const bool settled = result.status == FileStatus::Done || result.status == FileStatus::NotSmaller;
+        done = done && settled;
 
         QString status = texts.text(FileStatusTextEntry(result.status));
         if (!result.errorText.isEmpty())
@@ -129,7 +131,7 @@ void TerminalFrontEnd::showResults(ResultList &results)
         const qint64 before = entry ? entry->size : -1;
         QString after = QStringLiteral("-");
         QString change = QStringLiteral("-");
-        if (result.status == FileStatus::Done) {
+        if (settled) {
             after = SizeText(result.outputSize);
             if (const std::optional<double> percent = SizeChange(before, result.outputSize))
                 change = ChangeText(*percent) + QLatin1Char('%');

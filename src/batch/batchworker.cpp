@@ -409,6 +409,14 @@ void BatchWorker::place(const FileEntry &entry, FileWork &work)
         return;
     }
 
+    // A source is replaced only by a file that makes it smaller; otherwise it stays as it was and
+    // the new file is dropped. In the other modes the new file is written whatever its size.
+    if (job.settings.outputMode == 2
+        && !SavesRoom(platform::fileSize(entry.path), platform::fileSize(work.encoderOutput))) {
+        work.status = FileStatus::NotSmaller;
+        return;
+    }
+
     int code = placementFault ? placementFault(work.target) : 0;
     if (code == 0)
         code = PlaceOutput(work.encoderOutput, work.target);

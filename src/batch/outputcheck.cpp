@@ -71,3 +71,11 @@ LengthCheck CheckOutputLength(const AudioLength &reference, const QString &outpu
     check.verdict = check.shortfall > 0 ? LengthCheck::Verdict::Short : LengthCheck::Verdict::Passed;
     return check;
 }
+
+bool SavesRoom(qint64 sourceBytes, qint64 outputBytes)
+{
+    if (sourceBytes <= 0 || outputBytes < 0)
+        return false;
+    // Whole numbers: outputBytes <= 99 % of sourceBytes.
+    return outputBytes * 100 <= sourceBytes * 99;
+}

@@ -27,3 +27,8 @@ struct LengthCheck
 // Walks the encoder output at `output` and compares it with `reference`, the walk of the file
 // the encoder read (see AudioShortfall for the tolerance).
 LengthCheck CheckOutputLength(const AudioLength &reference, const QString &output);
+
+// True when a new file of `outputBytes` is smaller than its source of `sourceBytes` by at least
+// one percent. A re-encoding costs quality; one that saves less room than this (or makes the file
+// larger) is not worth putting in the source's place.
+bool SavesRoom(qint64 sourceBytes, qint64 outputBytes);

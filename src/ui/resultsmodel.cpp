@@ -15,7 +15,7 @@ ResultRow MakeResultRow(const FileResult &result, const std::optional<FileEntry>
     row.repaired = result.repaired;
     if (!entry)
         return row;
-    if (result.status == FileStatus::Restored) {
+    if (result.status == FileStatus::Restored || result.status == FileStatus::NotSmaller) {
         row.change = QStringLiteral("0.00");
         row.before = row.after = SizeText(entry->size);
     } else if (result.status == FileStatus::Done) {
@@ -105,7 +105,7 @@ QString ResultsModel::cellText(const ResultRow &row, int column)
 
 QColor ResultsModel::cellColour(const ResultRow &row, int column) const
 {
-    if (row.status == FileStatus::Restored)
+    if (row.status == FileStatus::Restored || row.status == FileStatus::NotSmaller)
         return QColor();
     if (row.status != FileStatus::Done)
         return FailedRowColour();

@@ -382,7 +382,9 @@ void ResultsWindow::removeFinishedEntries()
 {
     std::vector<std::int32_t> ids;
     for (const FileResult &result : m_context.results.all()) {
-        if (isFinished(result.status))
+        // A source kept because its new file would not have been smaller is done with as well;
+        // it has no new file, so it stays out of isFinished (opening and trashing new files).
+        if (isFinished(result.status) || result.status == FileStatus::NotSmaller)
             ids.push_back(result.id);
     }
     if (ids.empty())

@@ -49,6 +49,13 @@ TEST(BatchSummary, LinesCountResultsAndCompareSizes)
     const QList<SummaryRow> grown = {row(FileStatus::Done, 1048576, 2097152)};
     EXPECT_EQ(SummaryCountLine(grown, 1, texts), "- T233: 1  (1.00 MB)");
     EXPECT_EQ(SummarySizeLine(grown, texts), "- T236: 1.00 MB -> 2.00 MB  (+100.00%)");
+
+    // A source kept because its new file would not have been smaller is no failure, and it
+    // keeps its size in the totals.
+    const QList<SummaryRow> kept = {row(FileStatus::NotSmaller, 1048576, 1048576),
+                                    row(FileStatus::Done, 2097152, 1048576)};
+    EXPECT_EQ(SummaryCountLine(kept, 2, texts), "- T233: 2  (3.00 MB)");
+    EXPECT_EQ(SummarySizeLine(kept, texts), "- T236: 3.00 MB -> 2.00 MB  (-33.33%)");
 }
 
 } // namespace

@@ -30,11 +30,11 @@ protected:
     static bool processGone(qint64 pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
     // Starts the worker on its own thread with a slow first file and waits for its encoder.
-    qint64 startWithSlowFirstFile()
+    qint64 startWithSlowFirstFile(const QByteArray &source = QByteArray(8192, 'x'))
     {
         encoderControl("[first]\nlines=40\ndelay_ms=50\n");
-        first = addSource("music/first.mp3");
-        second = addSource("music/second.mp3");
+        first = addSource("music/first.mp3", source);
+        second = addSource("music/second.mp3", source);
         worker = std::thread([this] { runWorker(); });
         EXPECT_TRUE(waitFor([this] { return !encoderStarts().isEmpty(); }));
         return encoderStarts().value(0).pid;
@@ -135,13 +135,15 @@ TEST_F(WorkerControl, PauseReleasedBeforeTheWorkerLooksLeavesTheFileUnfinished)
 TEST_F(WorkerControl, EncoderKilledFromOutsideFailsAndLeavesTheSourceAlone)
 {
     job.settings.outputMode = 2;
-    const qint64 pid = startWithSlowFirstFile();
+    // Larger than the encoder's output, so that the second file's new file may replace it.
+    const QByteArray source(400000, 'x');
+    const qint64 pid = startWithSlowFirstFile(source);
     BatchSleepMs(200);
     ::kill(static_cast<pid_t>(pid), SIGKILL);
     worker.join();
 
     EXPECT_EQ(resultFor(first).status, FileStatus::EncodingFailed);
-    EXPECT_EQ(testsupport::readFile(path("music/first.mp3")), QByteArray(8192, 'x'));
+    EXPECT_EQ(testsupport::readFile(path("music/first.mp3")), source);
     EXPECT_EQ(resultFor(second).status, FileStatus::Done);
     EXPECT_EQ(QDir(path("music")).entryList({"*.out"}, QDir::Files), QStringList());
 }

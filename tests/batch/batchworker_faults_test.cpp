@@ -17,7 +17,8 @@ class WorkerFaults : public BatchFixture {};
 
 TEST_F(WorkerFaults, OnlyAnMpegStreamReplacesAFile)
 {
-    const QByteArray original(8192, 'x');
+    // Larger than the encoder's output: a source is replaced only by a smaller file.
+    const QByteArray original(400000, 'x');
     const QByteArray stream = QByteArray::fromStdString(FakeEncoderAudio(300000));
     struct Case
     {

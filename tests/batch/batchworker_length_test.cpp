@@ -84,12 +84,16 @@ TEST_F(WorkerLength, ShortOutputsFailAndLeaveEverythingAsItWas)
             const int id = addSource("music/" + name, c.source);
             runWorker();
 
+            // A whole copy is no smaller than its source: replace mode keeps the source.
+            FileStatus status = c.status;
+            if (mode == 2 && status == FileStatus::Done && QByteArray(c.control).contains("copy=1"))
+                status = FileStatus::NotSmaller;
             const FileResult result = resultFor(id);
-            EXPECT_EQ(result.status, c.status);
+            EXPECT_EQ(result.status, status);
             EXPECT_EQ(result.errorText, c.errorText);
             EXPECT_FALSE(result.repaired);
             const QString target = targetOf(mode, name);
-            if (c.status == FileStatus::Done) {
+            if (status == FileStatus::Done) {
                 EXPECT_TRUE(QFile::exists(target));
             } else if (mode == 2) {
                 EXPECT_EQ(readFile(target), c.source);
@@ -112,7 +116,8 @@ TEST_F(WorkerLength, AShortOutputIsRepairedForOnce)
         const char *control; // "[bad]" applies to the source, not to its repair copy
         FileStatus status;
     } cases[] = {
-        {"the repaired copy encodes whole", "[bad]\nsize=48000\n", FileStatus::Done},
+        // 7 frames (0.17 s) short of the source, within tolerance, and over 1 % smaller.
+        {"the repaired copy encodes whole", "size=296640\n[bad]\nsize=48000\n", FileStatus::Done},
         {"still short after the repair", "size=48000\n", FileStatus::EncodingFailed},
     };
     for (int mode : {0, 2}) {

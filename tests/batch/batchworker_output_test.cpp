@@ -57,8 +57,9 @@ TEST_F(WorkerOutput, OutputModesAndFolderStructure)
         // The base folder comes from every listed entry; keep earlier cases' entries out of it.
         while (jobs.count() > 0)
             jobs.remove(jobs.entries().front().id);
-        const int one = addSource("music/a/one.mp3");
-        const int two = addSource("music/a/b/two.mp3");
+        // Larger than the encoder's output, so that it may replace them.
+        const int one = addSource("music/a/one.mp3", QByteArray(400000, 'x'));
+        const int two = addSource("music/a/b/two.mp3", QByteArray(400000, 'x'));
         if (c.otherEntry)
             addSource("music/other/three.mp3", QByteArray(8192, 'x'), false, false);
         runWorker();
@@ -171,8 +172,10 @@ TEST_F(WorkerOutput, FullDiskAsksWhetherToStop)
         ScriptedUi answers;
         answers.answerYesNo({c.stop});
         const QString base = QString::fromLatin1(c.name).replace(' ', '_');
-        const int full = addSource("music/" + base + "-full.mp3");
-        const int next = addSource("music/" + base + "-next.mp3");
+        // Larger than the encoder's output, so that it may replace them.
+        const QByteArray source(400000, 'x');
+        const int full = addSource("music/" + base + "-full.mp3", source);
+        const int next = addSource("music/" + base + "-next.mp3", source);
         job.settings.outputMode = 2;
         BatchWorker worker(job, state, results, answers, texts);
         worker.placementFault = [](const QString &target) { return target.endsWith("-full.mp3") ? ENOSPC : 0; };
@@ -184,11 +187,11 @@ TEST_F(WorkerOutput, FullDiskAsksWhetherToStop)
         EXPECT_TRUE(question.startsWith("T286|T284: \"/")) << question.toStdString();
         EXPECT_TRUE(question.endsWith("\"\nT288")) << question.toStdString();
         // The source is untouched and the finished output is still there.
-        EXPECT_EQ(readFile(path("music/" + base + "-full.mp3")), QByteArray(8192, 'x'));
+        EXPECT_EQ(readFile(path("music/" + base + "-full.mp3")), source);
         EXPECT_EQ(QFileInfo(path("music/" + base + "-full.mp3.out")).size(), 300000);
         if (c.stop) {
             EXPECT_EQ(results.size(), 0);
-            EXPECT_EQ(readFile(path("music/" + base + "-next.mp3")), QByteArray(8192, 'x'));
+            EXPECT_EQ(readFile(path("music/" + base + "-next.mp3")), source);
         } else {
             EXPECT_EQ(resultFor(full).status, FileStatus::PlacementFailed);
             EXPECT_EQ(resultFor(full).errorText, QStringLiteral("No space left on device"));

@@ -38,6 +38,8 @@ TEST(FileReport, EachStatusNamesItsTextAndAMissingEntryLeavesItsLinesEmpty)
         {FileStatus::RepairCopyFailed, "T259"}, {FileStatus::EncoderNotStarted, "T261"},
         {FileStatus::EncodingFailed, "T258"}, {FileStatus::PlacementFailed, "T260"},
         {FileStatus::OutputFolderFailed, "T254"}, {FileStatus::Restored, "T256"},
+        {FileStatus::SourceChanged, "T302"}, {FileStatus::OutputNotWritten, "T303"},
+        {FileStatus::SourceInUse, "T304"}, {FileStatus::NotSmaller, "T306"},
     };
     for (const auto &[status, text] : cases) {
         const QString report = FileReportText(FileResult{1, "/o.mp3", 0, status, {}}, std::nullopt, reportTexts());

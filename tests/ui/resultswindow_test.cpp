@@ -367,6 +367,45 @@ TEST_F(ResultsWindowTest, ClosingWithTheBoxTickedRemovesTheFinishedEntriesFromTh
     }
 }
 
+TEST_F(ResultsWindowTest, AKeptSourceIsNoFailureNoNewFileAndLeavesTheList)
+{
+    // A source its new file would not have made smaller: the result names the source itself.
+    const int done = addResult("a.mp3", 2 * MB, MB);
+    const int kept = addResult("b.mp3", MB, 0, FileStatus::NotSmaller);
+    FileResult result = results.at(1);
+    result.outputPath = jobs.find(kept)->path;
+    result.outputSize = MB;
+    results.replace(1, result);
+    const QByteArray source = testsupport::readFile(result.outputPath);
+    open(true);
+    EXPECT_EQ(window->countText(), "- T233: 2  (3.00 MB)");
+    EXPECT_EQ(window->sizeText(), "- T236: 3.00 MB -> 2.00 MB  (-33.33%)");
+    EXPECT_EQ(cell(kept, ResultsModel::ChangeColumn), "0.00");
+    EXPECT_EQ(cell(kept, ResultsModel::BeforeColumn), "1.00");
+    EXPECT_EQ(cell(kept, ResultsModel::AfterColumn), "1.00");
+    for (int column = 0; column < ResultsModel::ColumnCount; ++column)
+        EXPECT_FALSE(background(kept, column).isValid()) << column;
+
+    // Its file is the source, not a new file: Delete leaves it, double-click tells why it stayed.
+    showActive();
+    select({kept});
+    QTest::keyClick(window.get(), Qt::Key_Delete);
+    EXPECT_EQ(desktop.questions, QStringList{"T291"});
+    EXPECT_EQ(testsupport::readFile(result.outputPath), source);
+    EXPECT_EQ(shownIds(), (QList<int>{done, kept}));
+    const QRect rect = window->list()->visualRect(window->model()->index(window->model()->rowOfId(kept), 1));
+    QTest::mouseClick(window->list()->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(window->list()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    ASSERT_EQ(desktop.notices.size(), 1);
+    EXPECT_TRUE(desktop.notices.first().endsWith("\r\nT253\r\n T306"));
+
+    // Done with, like a re-encoded file: closing with the box ticked takes it off the list.
+    window->okButton()->click();
+    EXPECT_FALSE(jobs.find(done).has_value());
+    EXPECT_FALSE(jobs.find(kept).has_value());
+}
+
 TEST_F(ResultsWindowTest, StartsTickedAndStoresItsPlacementOnClosing)
 {
     addResult("a.mp3", 3000, 1000);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int TextEntries = 306;
+constexpr int TextEntries = 307;
 constexpr int InfoEntries = 56;
 
 int fail(const QString &message)
