@@ -142,6 +142,9 @@ int main(int argc, char **argv)
     }
     const qint64 shellMs = timer.elapsed();
 
+    QFile loadAverage(QStringLiteral("/proc/loadavg"));
+    if (loadAverage.open(QIODevice::ReadOnly))
+        std::printf("load average: %s\n", loadAverage.readLine().trimmed().constData());
     std::printf("songs: %d x %d s\n", songs, seconds);
     std::printf("sonivex-cli batch: %8.2f s\n", batchMs / 1000.0);
     std::printf("shell loop:        %8.2f s\n", shellMs / 1000.0);
