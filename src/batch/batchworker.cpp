@@ -184,11 +184,12 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
             }
         }
 
-        work.originalLength = WalkAudioLength(work.source);
+        const bool canEncode = work.status == FileStatus::Unfinished;
+        if (canEncode)
+            work.originalLength = WalkAudioLength(work.source);
         bool repairNow = entry.needsRepair;
         if (repairNow)
             work.runDuration = RepairFirstRunMs;
-        const bool canEncode = work.status == FileStatus::Unfinished;
         for (bool again = canEncode; again; repairNow = true) {
             if (repairNow && !repair(work))
                 break;

@@ -1,5 +1,6 @@
 #include "batch/outputjournal.h"
 
+#include "platform/fileinfo.h"
 #include "platform/privatefolder.h"
 
 #include <QByteArray>
@@ -29,22 +30,6 @@ const char JournalSuffix[] = ".journal";
 QByteArray identity(const struct stat &st)
 {
     return QByteArray::number(qulonglong(st.st_dev)) + ' ' + QByteArray::number(qulonglong(st.st_ino));
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
 }
 
 QByteArray readAll(int fd)
@@ -200,8 +185,10 @@ OutputJournal::~OutputJournal()
 
 void OutputJournal::append(const QByteArray &line)
 {
-    if (fd >= 0)
-        writeAll(fd, line + '\n');
+    if (fd < 0)
+        return;
+    const QByteArray record = line + '\n';
+    platform::writeAll(fd, record.constData(), record.size());
 }
 
 void OutputJournal::reserved(const QString &path)

@@ -160,7 +160,8 @@ int AddPaths(AddContext &context, const QStringList &paths)
         queue.pop_front();
         if (item.named) {
             finishReport();
-            report = PathReport{item.path};
+            report = PathReport();
+            report.path = item.path;
             reporting = true;
             reportAdded = context.added;
             reportListed = context.listed;

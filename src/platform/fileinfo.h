@@ -38,4 +38,7 @@ bool setFileTimes(const QString &path, qint64 accessed, qint64 modified);
 // Gives `to` the read, write and execute permission bits of `from` (no set-id bits). False on failure.
 bool copyPermissions(const QString &from, const QString &to);
 
+// Writes all `size` bytes to `fd`, going on after interrupted and partial writes. False on failure.
+bool writeAll(int fd, const char *data, qint64 size);
+
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "settings/settingsstream.h"
 
+#include "platform/fileinfo.h"
 #include "settings/settingsheader.h"
 
 #include <QBuffer>
@@ -10,24 +11,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
-} // namespace
 
 qint64 maxSettingsFileBytes(const SettingsFileHeader &header, qint64 fixedBytes, int lines)
 {
@@ -164,7 +147,7 @@ bool replaceFileContents(const QString &path, const QByteArray &bytes)
     if (fd < 0)
         return false;
     // A small file stays in the page cache until the end; a full disk may show only at fsync.
-    bool ok = writeAll(fd, bytes.constData(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    bool ok = platform::writeAll(fd, bytes.constData(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok)
         ok = ::rename(temp.constData(), target.constData()) == 0;
