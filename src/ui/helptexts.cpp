@@ -36,8 +36,8 @@ QString joinLines(const QStringList &lines)
 TextNotice BuildHelpNotice(const TextTable &texts, const InfoTable &info, int language, int number)
 {
     const auto T = [&](int entry) { return texts.text(entry); };
-    const auto mode = [](int m) { return StreamCodeText(BitrateModeStreamCode(m)); };
-    const auto channels = [](int c) { return StreamCodeText(ChannelModeStreamCode(c)); };
+    const auto mode = [&](int m) { return BitrateModeName(texts, m); };
+    const auto channels = [&](int c) { return ChannelModeName(texts, c); };
     const QString empty;
     TextNotice notice;
     notice.resizable = 1;
@@ -113,4 +113,14 @@ TextNotice BuildHelpNotice(const TextTable &texts, const InfoTable &info, int la
     notice.title = cutMnemonic(T(HelpTitleEntry), language) + QStringLiteral(" - ") + cutMnemonic(T(topic), language);
     notice.text = joinLines(lines);
     return notice;
+}
+
+QString BitrateModeName(const TextTable &texts, int mode)
+{
+    return mode >= 0 && mode < BitrateModeCount ? texts.text(BitrateModeNamesText + mode) : QString();
+}
+
+QString ChannelModeName(const TextTable &texts, int mode)
+{
+    return mode >= 0 && mode < ChannelModeCount ? texts.text(ChannelModeNamesText + mode) : QString();
 }

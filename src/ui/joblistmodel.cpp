@@ -1,7 +1,10 @@
 #include "ui/joblistmodel.h"
 
 #include "joblist/columntitles.h"
+#include "analysis/streaminfo.h"
+#include "encoder/leveltables.h"
 #include "settings/texttable.h"
+#include "ui/helptexts.h"
 
 #include <QHash>
 
@@ -10,6 +13,12 @@ JobListModel::JobListModel(RowModel &rows, const TextTable &texts, int language,
 {
     for (int column = 0; column < rows.columnCount(); ++column)
         m_titles.append(ColumnTitle(texts, language, column));
+    // The rows hold the bitrate kind and the channel mode by their English names; the list shows
+    // them in the chosen language.
+    for (int mode = 0; mode < BitrateModeCount; ++mode)
+        m_modeNames.insert(StreamCodeText(BitrateModeStreamCode(mode)), BitrateModeName(texts, mode));
+    for (int mode = 0; mode < ChannelModeCount; ++mode)
+        m_modeNames.insert(StreamCodeText(ChannelModeStreamCode(mode)), ChannelModeName(texts, mode));
     m_rows.setObserver(this);
 }
 
@@ -37,7 +46,13 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return column == JobColumn::Check ? QString() : m_rows.text(row, column);
+        if (column == JobColumn::Check)
+            return QString();
+        if (column == JobColumn::BitrateKind || column == JobColumn::StereoMode) {
+            const QString text = m_rows.text(row, column);
+            return m_modeNames.value(text, text);
+        }
+        return m_rows.text(row, column);
     case Qt::CheckStateRole:
         if (column == JobColumn::Check)
             return m_rows.isChecked(row) ? Qt::Checked : Qt::Unchecked;

@@ -3,6 +3,7 @@
 #include "joblist/rowmodel.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QPersistentModelIndex>
 
@@ -45,6 +46,7 @@ private:
 
     RowModel &m_rows;
     QStringList m_titles;
+    QHash<QString, QString> m_modeNames; // English mode names to the chosen language's
     QModelIndexList m_persistentBefore;
     QList<std::int32_t> m_persistentIds;
 };
