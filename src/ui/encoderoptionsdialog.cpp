@@ -6,19 +6,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <algorithm>
-#include <cmath>
-
-template <typename Control>
-Control *EncoderOptionsDialog::place(Control *control, int x, int y, int width, int height, bool frame)
-{
-    m_placements.append({control, QRect(x, y, width, height), frame});
-    return control;
-}
 
 EncoderOptionsDialog::EncoderOptionsDialog(const TextTable &texts, const EncoderSettings &s, QWidget *parent)
     : QDialog(parent)
@@ -26,75 +20,120 @@ EncoderOptionsDialog::EncoderOptionsDialog(const TextTable &texts, const Encoder
     setWindowTitle(texts.text(103));
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    m_scale = UiScale(font());
-    {
-        QComboBox probe;
-        probe.addItem(QStringLiteral("320"));
-        m_scale = std::max(m_scale, probe.sizeHint().height() / 20.0);
-    }
+    const double scale = UiScale(font());
     const auto T = [&](int entry) { return texts.text(entry); };
-    const auto label = [&](int entry, Qt::Alignment alignment, int x, int y, int w, int h) {
-        auto *l = place(new QLabel(T(entry) + QLatin1Char(':'), this), x, y, w, h);
+    const auto label = [&](int entry, Qt::Alignment alignment) {
+        auto *l = new QLabel(T(entry) + QLatin1Char(':'), this);
+        l->setTextFormat(Qt::PlainText);
         l->setAlignment(alignment | Qt::AlignVCenter);
         return l;
     };
-    const auto mark = [&](const char *text, Qt::Alignment alignment, int x, int y) {
-        auto *l = place(new QLabel(QString::fromLatin1(text), this), x, y, 15, 20);
-        l->setAlignment(alignment | Qt::AlignVCenter);
-    };
-    const auto box = [&](int entry, int x, int y, int w, int tooltip) {
-        auto *b = place(new QCheckBox(T(entry), this), x, y, w, 20);
+    const auto mark = [&](const char *text) { return new QLabel(QString::fromLatin1(text), this); };
+    const auto box = [&](int entry, int tooltip) {
+        auto *b = new QCheckBox(T(entry), this);
         if (tooltip > 0)
             b->setToolTip(T(tooltip));
         return b;
     };
+    // A slider between a "-" and a "+" mark.
+    const auto scaleRow = [&](QSlider *slider) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(mark("-"));
+        row->addWidget(slider, 1);
+        row->addWidget(mark("+"));
+        return row;
+    };
 
-    place(new QGroupBox(T(104) + QLatin1Char(':'), this), 10, 10, 310, 50, true);
-    keepFoldersBox = box(105, 20, 30, 90, 106);
-    copyTagsBox = box(107, 120, 30, 90, 108);
-    keepDatesBox = box(109, 220, 30, 90, 0);
+    auto *outputFrame = new QGroupBox(T(104) + QLatin1Char(':'), this);
+    keepFoldersBox = box(105, 106);
+    copyTagsBox = box(107, 108);
+    keepDatesBox = box(109, 0);
+    auto *outputRow = new QHBoxLayout(outputFrame);
+    outputRow->addWidget(keepFoldersBox);
+    outputRow->addWidget(copyTagsBox);
+    outputRow->addWidget(keepDatesBox);
+    outputRow->addStretch(1);
 
-    place(new QGroupBox(T(110) + QLatin1Char(':'), this), 10, 70, 310, 50, true);
-    copyrightBox = box(111, 20, 90, 140, 0);
-    nonOriginalBox = box(112, 170, 90, 140, 0);
+    auto *flagsFrame = new QGroupBox(T(110) + QLatin1Char(':'), this);
+    copyrightBox = box(111, 0);
+    nonOriginalBox = box(112, 0);
+    auto *flagsRow = new QHBoxLayout(flagsFrame);
+    flagsRow->addWidget(copyrightBox);
+    flagsRow->addWidget(nonOriginalBox);
+    flagsRow->addStretch(1);
 
-    place(new QGroupBox(T(113), this), 10, 140, 310, 140, true);
-    advancedBox = place(new QCheckBox(T(114) + QLatin1Char(':'), this), 20, 160, 290, 20);
+    auto *variableFrame = new QGroupBox(T(113), this);
+    advancedBox = new QCheckBox(T(114) + QLatin1Char(':'), this);
     advancedBox->setToolTip(T(115));
-    label(116, Qt::AlignRight, 20, 190, 90, 20);
-    mark("-", Qt::AlignRight, 115, 190);
-    qualitySlider = place(new QSlider(Qt::Horizontal, this), 130, 190, 165, 20);
+    qualitySlider = new QSlider(Qt::Horizontal, this);
     qualitySlider->setRange(0, 100);
     qualitySlider->setToolTip(T(117));
-    mark("+", Qt::AlignLeft, 295, 190);
-    label(118, Qt::AlignRight, 20, 220, 90, 20)->setToolTip(T(119));
-    minimumCombo = place(new QComboBox(this), 115, 220, 65, 20);
-    strictMinimumBox = box(120, 190, 220, 120, 121);
-    label(122, Qt::AlignRight, 20, 250, 90, 20)->setToolTip(T(123));
-    maximumCombo = place(new QComboBox(this), 115, 250, 65, 20);
+    auto *minimumLabel = label(118, Qt::AlignRight);
+    minimumLabel->setToolTip(T(119));
+    minimumCombo = new QComboBox(this);
+    strictMinimumBox = box(120, 121);
+    auto *maximumLabel = label(122, Qt::AlignRight);
+    maximumLabel->setToolTip(T(123));
+    maximumCombo = new QComboBox(this);
     for (int row = 0; row < LevelRowCount(ConstantTable); ++row) {
         minimumCombo->addItem(LevelText(ConstantTable, row));
         maximumCombo->addItem(LevelText(ConstantTable, row));
     }
+    auto *variableGrid = new QGridLayout(variableFrame);
+    variableGrid->addWidget(advancedBox, 0, 0, 1, 2);
+    variableGrid->addWidget(label(116, Qt::AlignRight), 1, 0);
+    variableGrid->addLayout(scaleRow(qualitySlider), 1, 1);
+    auto *minimumRow = new QHBoxLayout;
+    minimumRow->addWidget(minimumCombo);
+    minimumRow->addSpacing(Scaled(10, scale));
+    minimumRow->addWidget(strictMinimumBox);
+    minimumRow->addStretch(1);
+    variableGrid->addWidget(minimumLabel, 2, 0);
+    variableGrid->addLayout(minimumRow, 2, 1);
+    auto *maximumRow = new QHBoxLayout;
+    maximumRow->addWidget(maximumCombo);
+    maximumRow->addStretch(1);
+    variableGrid->addWidget(maximumLabel, 3, 0);
+    variableGrid->addLayout(maximumRow, 3, 1);
+    variableGrid->setColumnStretch(1, 1);
 
-    place(new QGroupBox(T(124), this), 10, 300, 310, 80, true);
-    label(125, Qt::AlignLeft, 20, 320, 90, 20)->setToolTip(T(126));
-    priorityCombo = place(new QComboBox(this), 115, 320, 195, 20);
+    auto *encoderFrame = new QGroupBox(T(124), this);
+    auto *priorityLabel = label(125, Qt::AlignLeft);
+    priorityLabel->setToolTip(T(126));
+    priorityCombo = new QComboBox(this);
     for (int priority = 0; priority < EncoderPriorityCount; ++priority)
         priorityCombo->addItem(T(PriorityFirstTextEntry + priority));
-    label(132, Qt::AlignLeft, 20, 350, 90, 20)->setToolTip(T(133));
-    mark("-", Qt::AlignRight, 115, 350);
-    effortSlider = place(new QSlider(Qt::Horizontal, this), 130, 350, 165, 20);
+    auto *effortLabel = label(132, Qt::AlignLeft);
+    effortLabel->setToolTip(T(133));
+    effortSlider = new QSlider(Qt::Horizontal, this);
     effortSlider->setRange(0, 9);
     effortSlider->setTickPosition(QSlider::TicksBelow);
     effortSlider->setTickInterval(1);
     effortSlider->setPageStep(1);
     effortSlider->setToolTip(T(134));
-    mark("+", Qt::AlignLeft, 295, 350);
+    auto *encoderGrid = new QGridLayout(encoderFrame);
+    encoderGrid->addWidget(priorityLabel, 0, 0);
+    encoderGrid->addWidget(priorityCombo, 0, 1);
+    encoderGrid->addWidget(effortLabel, 1, 0);
+    encoderGrid->addLayout(scaleRow(effortSlider), 1, 1);
+    encoderGrid->setColumnStretch(1, 1);
 
-    okButton = place(new QPushButton(QStringLiteral("OK"), this), 95, 400, 140, 23);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setDefault(true);
+    okButton->setMinimumWidth(Scaled(140, scale));
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    auto *okRow = new QHBoxLayout;
+    okRow->addStretch(1);
+    okRow->addWidget(okButton);
+    okRow->addStretch(1);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(Scaled(10, scale), Scaled(10, scale), Scaled(10, scale), Scaled(10, scale));
+    column->setSpacing(Scaled(10, scale));
+    for (QGroupBox *frame : {outputFrame, flagsFrame, variableFrame, encoderFrame})
+        column->addWidget(frame);
+    column->addStretch(1);
+    column->addLayout(okRow);
 
     keepFoldersBox->setChecked(s.keepFolderStructure == 1);
     copyTagsBox->setChecked(s.copyTags == 1);
@@ -114,22 +153,12 @@ EncoderOptionsDialog::EncoderOptionsDialog(const TextTable &texts, const Encoder
     });
     updateEnabling();
 
-    // Texts of some languages need more room than the layout gives them; the dialog then grows
-    // in width, and every control keeps its share of the row.
-    m_widthScale = m_scale;
-    for (const Placement &p : std::as_const(m_placements)) {
-        const auto *label = qobject_cast<QLabel *>(p.widget);
-        const auto *button = qobject_cast<QAbstractButton *>(p.widget);
-        const bool texted = (label && !label->text().isEmpty()) || (button && !button->text().isEmpty());
-        if (texted && !p.frame && p.widget != okButton && p.base.width() > 0)
-            m_widthScale = std::max(m_widthScale, double(p.widget->sizeHint().width()) / p.base.width());
-    }
-    m_widthScale = std::min(m_widthScale, 2.5 * m_scale);
-
-    m_baseSize = QSize(Scaled(330, m_widthScale), Scaled(433, m_scale));
-    setMinimumWidth(m_baseSize.width());
-    setFixedHeight(m_baseSize.height());
-    resize(m_baseSize);
+    // The designed 330 x 433 at the desktop font, larger where the texts need it; only the width
+    // can change.
+    const QSize contents = minimumSizeHint();
+    setMinimumWidth(std::max(Scaled(330, scale), contents.width()));
+    setFixedHeight(std::max(Scaled(433, scale), contents.height()));
+    resize(minimumWidth(), height());
     okButton->setFocus();
 }
 
@@ -165,24 +194,4 @@ void EncoderOptionsDialog::copyTo(EncoderSettings &s) const
     s.vbrMaxBitrate = qint8(maximumCombo->currentIndex());
     s.encoderPriority = qint8(priorityCombo->currentIndex());
     s.encoderQuality = qint8(effortSlider->value());
-}
-
-void EncoderOptionsDialog::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    // Frames keep their left and right margins; the controls inside scale with the width, and
-    // the OK button stays centred.
-    const int extra = width() - m_baseSize.width();
-    const double factor = double(width()) / m_baseSize.width();
-    for (const Placement &p : m_placements) {
-        const QRect r(Scaled(p.base.x(), m_widthScale), Scaled(p.base.y(), m_scale),
-                      Scaled(p.base.width(), m_widthScale), Scaled(p.base.height(), m_scale));
-        if (p.frame)
-            p.widget->setGeometry(r.x(), r.y(), r.width() + extra, r.height());
-        else if (p.widget == okButton)
-            p.widget->setGeometry((width() - r.width()) / 2, r.y(), r.width(), r.height());
-        else
-            p.widget->setGeometry(int(std::lround(r.x() * factor)), r.y(), int(std::lround(r.width() * factor)),
-                                  r.height());
-    }
 }

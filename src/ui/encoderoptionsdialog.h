@@ -3,7 +3,6 @@
 #include "encoder/encodersettings.h"
 
 #include <QDialog>
-#include <QList>
 
 class QCheckBox;
 class QComboBox;
@@ -43,21 +42,6 @@ public:
 signals:
     void advancedToggled(bool checked);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    template <typename Control> Control *place(Control *control, int x, int y, int width, int height, bool frame = false);
     void updateEnabling();
-
-    struct Placement
-    {
-        QWidget *widget;
-        QRect base;
-        bool frame; // frames stretch; the controls inside them scale
-    };
-    QList<Placement> m_placements;
-    double m_scale = 1.0;      // every measure: the desktop font's size
-    double m_widthScale = 1.0; // horizontal measures: also wide enough for the longest text
-    QSize m_baseSize;
 };

@@ -9,14 +9,25 @@
 #include <QHeaderView>
 #include <QScreen>
 
-QRect FitToScreen(const QRect &wanted)
+namespace {
+
+// The room for a window's inner area on the screen that `wanted` mostly covers (the primary
+// screen when none); an empty rectangle when there is no screen at all.
+QRect ScreenRoom(const QRect &wanted)
 {
     QScreen *screen = QGuiApplication::screenAt(wanted.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
+QRect FitToScreen(const QRect &wanted)
+{
+    const QRect room = ScreenRoom(wanted);
+    if (room.isEmpty())
         return wanted;
-    const QRect room = screen->availableGeometry();
     QRect fitted(wanted.topLeft(), wanted.size().boundedTo(room.size()));
     fitted.moveLeft(std::clamp(fitted.left(), room.left(), room.right() + 1 - fitted.width()));
     fitted.moveTop(std::clamp(fitted.top(), room.top(), room.bottom() + 1 - fitted.height()));
@@ -30,8 +41,11 @@ void MainWindow::applyProgramOptions()
     setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
     // The stored or default placement, fitted to the screen it opens on (a large font or scale
     // may make even the smallest size larger than the screen).
-    const QRect placed = FitToScreen(QRect(o.mainX, o.mainY, std::max(o.mainWidth, m_initialSize.width()),
-                                           std::max(o.mainHeight, m_initialSize.height())));
+    const QRect wanted(o.mainX, o.mainY, std::max(o.mainWidth, m_initialSize.width()),
+                       std::max(o.mainHeight, m_initialSize.height()));
+    const QRect placed = FitToScreen(wanted);
+    // On a screen smaller than the window's contents the settings area scrolls.
+    fitPanelToScreen(ScreenRoom(wanted).isEmpty() ? QSize(1 << 20, 1 << 20) : placed.size());
     setMinimumSize(m_initialSize.boundedTo(placed.size()));
     resize(placed.size());
     move(placed.topLeft());
@@ -59,7 +73,7 @@ void MainWindow::applyProgramOptions()
     }
 
     const bool onTop = o.stayOnTop == 1;
-    m_actions.value(27)->setChecked(onTop);
+    m_commands.stayOnTop->setChecked(onTop);
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
         const bool visible = isVisible();
         setWindowFlag(Qt::WindowStaysOnTopHint, onTop);

@@ -158,6 +158,16 @@ void PresetManager::buildControls()
     for (QPushButton *b : {m_save, m_delete, m_up, m_down, m_restore})
         widen = std::max(widen, double(b->sizeHint().width()) / Scaled(kButtonWidth, s));
     widen = std::max(widen, double(m_startLabel->sizeHint().width() + 2) / Scaled(kLabelWidth, s));
+    // The list shows the longest preset name whole (with room for its scroll bar), as far as
+    // a window of two thirds of the screen allows; a longer name shows in its row's tooltip.
+    int widestRow = 0;
+    for (const Preset &preset : m_context.presets.presets)
+        widestRow = std::max(widestRow, m_list->fontMetrics().horizontalAdvance(rowText(preset.number, preset.name)));
+    const int listNeeds = widestRow + 2 * m_list->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                          + Scaled(12, s);
+    const QScreen *room = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const double widestAllowed = room ? room->availableGeometry().width() * 2.0 / 3.0 / Scaled(kWidth, s) : 2.0;
+    widen = std::max(widen, std::min(double(listNeeds) / Scaled(225, s), std::max(1.0, widestAllowed)));
     m_baseWidth = Scaled(kWidth, s);
     const int minimumWidth = int(std::ceil(m_baseWidth * widen));
 

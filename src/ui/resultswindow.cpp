@@ -81,8 +81,9 @@ ResultsWindow::ResultsWindow(const ResultsContext &context, QWidget *owner)
     header->setSortIndicator(-1, Qt::AscendingOrder);
     m_list->setColumnHidden(ResultsModel::IdColumn, true);
     const int widths[] = {0, 150, 90, 80, 80};
+    // Each column shows its whole title, with room for the sort arrow, in every language.
     for (int column = ResultsModel::NameColumn; column < ResultsModel::ColumnCount; ++column)
-        m_list->setColumnWidth(column, Scaled(widths[column], m_scale));
+        m_list->setColumnWidth(column, std::max(Scaled(widths[column], m_scale), header->sectionSizeHint(column)));
     // The names take what the window gives beyond the number columns.
     header->setSectionResizeMode(ResultsModel::NameColumn, QHeaderView::Stretch);
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {

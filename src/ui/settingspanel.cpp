@@ -1,13 +1,15 @@
 #include "ui/settingspanel.h"
 
-#include "analysis/streaminfo.h"
 #include "encoder/leveltables.h"
 #include "settings/texttable.h"
+#include "ui/helptexts.h"
 #include "ui/joblistview.h"
 #include "ui/uiscale.h"
 
 #include <QButtonGroup>
 #include <QDragEnterEvent>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <algorithm>
@@ -16,11 +18,10 @@
 
 namespace {
 
-// Panel coordinates: the window's coordinates at its initial size (560 wide), less the 215
-// pixels above the panel (toolbar and job list).
-constexpr int PanelTop = 215;
-constexpr int PanelWidth = 560;
-constexpr int PanelHeight = 370 - PanelTop;
+// The designed widths of the settings frames (bitrate 325, channel and resampling 155 each, output
+// 195, with 20 between): extra width is shared in these proportions.
+constexpr int LeftFramesStretch = 325;
+constexpr int OutputFrameStretch = 195;
 
 } // namespace
 
@@ -66,97 +67,106 @@ void FolderDropButton::dropEvent(QDropEvent *event)
     emit filesDropped(paths);
 }
 
-template <typename Control>
-Control *SettingsPanel::place(Control *control, int x, int y, int width, int height)
-{
-    m_placements.append({control, QRect(x, y - PanelTop, width, height)});
-    return control;
-}
-
 SettingsPanel::SettingsPanel(const TextTable &texts, QWidget *parent) : QWidget(parent), m_texts(texts)
 {
-    // Grow every measure with the desktop font, and enough for a choice list to show its text.
-    m_scale = UiScale(font());
-    {
-        QComboBox probe;
-        probe.addItem(QStringLiteral("Joint Stereo"));
-        m_scale = std::max(m_scale, probe.sizeHint().height() / 20.0);
-    }
-    auto label = [&](int entry) { return texts.text(entry) + QLatin1Char(':'); };
+    const double scale = UiScale(font());
+    const auto label = [&](int entry) {
+        auto *l = new QLabel(texts.text(entry) + QLatin1Char(':'), this);
+        l->setTextFormat(Qt::PlainText);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
 
-    place(new QGroupBox(texts.text(64), this), 10, 230, 325, 50);
-    auto *modeLabel = place(new QLabel(label(65), this), 20, 250, 65, 20);
-    modeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    modeCombo = place(new QComboBox(this), 90, 250, 75, 20);
+    auto *bitrateFrame = new QGroupBox(texts.text(64), this);
+    auto *modeLabel = label(65);
+    modeCombo = new QComboBox(this);
     fillModeCombo();
-    auto *levelLabel = place(new QLabel(label(66), this), 180, 250, 75, 20);
-    levelLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *levelLabel = label(66);
     levelLabel->setToolTip(texts.text(67));
-    levelCombo = place(new QComboBox(this), 260, 250, 65, 20);
-    fillLevelCombo();
+    levelCombo = new QComboBox(this);
+    auto *bitrateRow = new QHBoxLayout(bitrateFrame);
+    bitrateRow->addWidget(modeLabel);
+    bitrateRow->addWidget(modeCombo, 1);
+    bitrateRow->addSpacing(Scaled(10, scale));
+    bitrateRow->addWidget(levelLabel);
+    bitrateRow->addWidget(levelCombo, 1);
 
-    place(new QGroupBox(texts.text(68), this), 10, 290, 155, 50);
-    channelCheck = place(new QCheckBox(this), 25, 310, 20, 20);
+    auto *channelFrame = new QGroupBox(texts.text(68), this);
+    channelCheck = new QCheckBox(this);
     channelCheck->setToolTip(texts.text(69));
-    channelCombo = place(new QComboBox(this), 45, 310, 110, 20);
+    channelCombo = new QComboBox(this);
     fillChannelCombo();
+    auto *channelRow = new QHBoxLayout(channelFrame);
+    channelRow->addWidget(channelCheck);
+    channelRow->addWidget(channelCombo, 1);
 
-    place(new QGroupBox(texts.text(70), this), 180, 290, 155, 50);
-    resampleCheck = place(new QCheckBox(this), 195, 310, 20, 20);
+    auto *resampleFrame = new QGroupBox(texts.text(70), this);
+    resampleCheck = new QCheckBox(this);
     resampleCheck->setToolTip(texts.text(71));
-    resampleCombo = place(new QComboBox(this), 215, 310, 110, 20);
+    resampleCombo = new QComboBox(this);
     fillSampleRateCombo();
+    auto *resampleRow = new QHBoxLayout(resampleFrame);
+    resampleRow->addWidget(resampleCheck);
+    resampleRow->addWidget(resampleCombo, 1);
 
-    place(new QGroupBox(texts.text(72), this), 355, 230, 195, 110);
-    folderOption = place(new QRadioButton(this), 365, 250, 20, 20);
-    besideOption = place(new QRadioButton(texts.text(74), this), 365, 280, 175, 20);
-    replaceOption = place(new QRadioButton(texts.text(75), this), 365, 310, 175, 20);
-    folderEdit = place(new FolderDropEdit(this), 385, 250, 125, 20);
-    browseButton = place(new FolderDropButton(QStringLiteral("..."), this), 515, 250, 25, 20);
+    auto *outputFrame = new QGroupBox(texts.text(72), this);
+    folderOption = new QRadioButton(this);
+    besideOption = new QRadioButton(texts.text(74), this);
+    replaceOption = new QRadioButton(texts.text(75), this);
+    folderEdit = new FolderDropEdit(this);
+    folderEdit->setMinimumWidth(Scaled(80, scale));
+    browseButton = new FolderDropButton(QStringLiteral("..."), this);
     browseButton->setToolTip(texts.text(73));
     browseButton->setAcceptDrops(true);
-    keepDatesCheck = place(new QCheckBox(texts.text(109), this), 365, 343, 175, 20);
+    browseButton->setMaximumWidth(
+        std::max(Scaled(25, scale), browseButton->fontMetrics().horizontalAdvance(QStringLiteral("...")) + Scaled(16, scale)));
+    keepDatesCheck = new QCheckBox(texts.text(109), this);
+    auto *outputGrid = new QGridLayout(outputFrame);
+    auto *folderRow = new QHBoxLayout;
+    folderRow->addWidget(folderOption);
+    folderRow->addWidget(folderEdit, 1);
+    folderRow->addWidget(browseButton);
+    outputGrid->addLayout(folderRow, 0, 0);
+    outputGrid->addWidget(besideOption, 1, 0);
+    outputGrid->addWidget(replaceOption, 2, 0);
+    outputGrid->addWidget(keepDatesCheck, 3, 0);
     m_outputGroup = new QButtonGroup(this);
     m_outputGroup->addButton(folderOption, 0);
     m_outputGroup->addButton(besideOption, 1);
     m_outputGroup->addButton(replaceOption, 2);
 
-    // The choice lists show their whole texts: a list wider than its place opens wider.
-    for (QComboBox *combo : {modeCombo, levelCombo, channelCombo, resampleCombo})
-        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-
-    // Texts of some languages need more room than the layout gives them; the whole panel then
-    // grows in width, so that every control keeps its share of the row.
-    m_widthScale = m_scale;
-    const std::pair<QWidget *, int> texted[] = {{modeLabel, 65}, {levelLabel, 75}, {besideOption, 175},
-                                                {replaceOption, 175}, {keepDatesCheck, 175}};
-    for (const auto &[widget, width] : texted)
-        m_widthScale = std::max(m_widthScale, double(widget->sizeHint().width()) / width);
-    m_widthScale = std::min(m_widthScale, 2.5 * m_scale);
-
-    m_baseSize = QSize(Scaled(PanelWidth, m_widthScale), Scaled(PanelHeight, m_scale));
-    setMinimumSize(m_baseSize);
-    setFixedHeight(m_baseSize.height());
-}
-
-void SettingsPanel::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const double factor = double(width()) / m_baseSize.width();
-    for (const Placement &p : m_placements) {
-        const QRect r(Scaled(p.base.x(), m_widthScale), Scaled(p.base.y(), m_scale),
-                      Scaled(p.base.width(), m_widthScale), Scaled(p.base.height(), m_scale));
-        const int x = int(std::lround(r.x() * factor));
-        const int w = int(std::lround(r.width() * factor));
-        p.widget->setGeometry(x, r.y(), w, r.height());
+    // The level list keeps one width for every mode: as wide as the widest of all its tables.
+    int levelWidth = 0;
+    for (int table = 0; table < BitrateModeCount; ++table) {
+        QComboBox probe;
+        for (int row = 0; row < LevelRowCount(table); ++row)
+            probe.addItem(LevelText(table, row));
+        levelWidth = std::max(levelWidth, probe.sizeHint().width());
     }
+    levelCombo->setMinimumWidth(levelWidth);
+    fillLevelCombo();
+
+    auto *lowerRow = new QHBoxLayout;
+    lowerRow->setSpacing(Scaled(20, scale));
+    lowerRow->addWidget(channelFrame, 1);
+    lowerRow->addWidget(resampleFrame, 1);
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(Scaled(10, scale), Scaled(5, scale), Scaled(10, scale), Scaled(5, scale));
+    grid->setHorizontalSpacing(Scaled(20, scale));
+    grid->setVerticalSpacing(Scaled(5, scale));
+    grid->addWidget(bitrateFrame, 0, 0);
+    grid->addLayout(lowerRow, 1, 0);
+    grid->addWidget(outputFrame, 0, 1, 2, 1);
+    grid->setColumnStretch(0, LeftFramesStretch);
+    grid->setColumnStretch(1, OutputFrameStretch);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void SettingsPanel::fillModeCombo()
 {
     modeCombo->clear();
     for (int mode = 0; mode < BitrateModeCount; ++mode)
-        modeCombo->addItem(StreamCodeText(BitrateModeStreamCode(mode)));
+        modeCombo->addItem(BitrateModeName(m_texts, mode));
 }
 
 void SettingsPanel::fillLevelCombo()
@@ -171,7 +181,7 @@ void SettingsPanel::fillChannelCombo()
 {
     channelCombo->clear();
     for (int mode = 0; mode < ChannelModeCount; ++mode)
-        channelCombo->addItem(StreamCodeText(ChannelModeStreamCode(mode)));
+        channelCombo->addItem(ChannelModeName(m_texts, mode));
 }
 
 void SettingsPanel::fillSampleRateCombo()

@@ -43,17 +43,13 @@ protected:
 };
 
 // The settings area under the job list: bitrate mode and level, channel mode, resampling and the
-// output choice. Its controls keep their distance to the window's bottom and scale their
-// horizontal position and width with the window's width.
+// output choice, laid out so that every text is whole in any language and at any font. Extra
+// width is shared by the frames in the proportions of the window's designed layout.
 class SettingsPanel : public QWidget
 {
     Q_OBJECT
 public:
     SettingsPanel(const TextTable &texts, QWidget *parent = nullptr);
-
-    // The panel's size at the window's smallest size.
-    QSize baseSize() const { return m_baseSize; }
-    double scale() const { return m_scale; }
 
     // Fills one choice list from its table; the level list follows the mode list's selection.
     void fillModeCombo();
@@ -85,22 +81,9 @@ public:
     QCheckBox *keepDatesCheck = nullptr;
     FolderDropButton *browseButton = nullptr; // 100
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    template <typename Control> Control *place(Control *control, int x, int y, int width, int height);
     void selectOutputMode(int mode);
 
-    struct Placement
-    {
-        QWidget *widget;
-        QRect base; // at the smallest window width, before scaling
-    };
     const TextTable &m_texts;
-    QList<Placement> m_placements;
     QButtonGroup *m_outputGroup = nullptr;
-    double m_scale = 1.0;      // every measure: the desktop font's size
-    double m_widthScale = 1.0; // horizontal measures: also wide enough for the longest text
-    QSize m_baseSize;
 };

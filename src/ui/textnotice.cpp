@@ -105,18 +105,25 @@ TextNoticeWindow::TextNoticeWindow(const TextNotice &notice) : QDialog(notice.ow
     const QSize buttonSize(Scaled(140, scale), Scaled(23, scale));
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    // A text taller than the screen allows scrolls inside a window that fits the screen.
+    // A resizable notice opens no taller than its designed text height and scrolls the rest (the
+    // user may make it larger); any text taller than the screen allows scrolls inside a window
+    // that fits the screen its owner is on.
     QRect area(0, 0, 1 << 20, 1 << 20);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    const QScreen *screen = notice.ownerWindow ? notice.ownerWindow->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
         area = screen->availableGeometry();
     const int frame = Scaled(40, scale); // title bar and borders
     int textHeight = m_textHeight;
+    if (notice.resizable == 1 && notice.textHeight > 0)
+        textHeight = std::min(textHeight, Scaled(notice.textHeight, scale));
     int clientWidth = textWidth + 2 * m_margin;
     const int fixedPart = 2 * m_margin + m_gap + buttonSize.height();
-    if (fixedPart + textHeight + frame > area.height()) {
+    if (fixedPart + textHeight + frame > area.height())
         textHeight = std::max(Scaled(40, scale), area.height() - frame - fixedPart);
+    if (textHeight < m_textHeight)
         clientWidth += m_scroll->verticalScrollBar()->sizeHint().width();
-    }
     const int buttonY = m_margin + textHeight + m_gap;
     const int clientHeight = buttonY + buttonSize.height() + m_margin;
     m_ok->setGeometry((clientWidth - buttonSize.width()) / 2, buttonY, buttonSize.width(), buttonSize.height());
