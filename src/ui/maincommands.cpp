@@ -1,5 +1,4 @@
-// The commands of the main window: one dispatch by number for every menu item, toolbar button
-// and keyboard shortcut, and the commands behind them.
+// The commands of the main window: the slots behind its actions and keyboard shortcuts.
 #include "ui/mainwindow.h"
 
 #include "encoder/leveltables.h"
@@ -62,56 +61,35 @@ QString withSlash(QString folder)
 
 void MainWindow::dispatch(int number)
 {
-    switch (number) {
-    case 0: case 23: case 78: addFilesDialog(); return;
-    case 1: case 25: case 80: removeSelectedRows(); return;
-    case 2: case 116: openCurrentFile(); return;
-    case 3: case 117: m_host.showInFileManager(currentFilePath()); return;
-    case 5: case 118: SetAllRowStates(m_rows, 0, true); return;
-    case 6: case 32: runEncoderOptions(); return;
-    case 7: case 48: saveToStartPreset(); return;
-    case 18: case 62: showHelp(62); return;
-    case 19:
-        if (m_host.addingBusy())
-            m_host.requestAddingAbort();
-        return;
-    case 20:
-        if (isMaximized())
-            showNormal();
-        else if (!isMinimized())
-            showMaximized();
-        return;
-    case 22: case 81: startBatch(); return;
-    case 24: case 79: addFolderDialog(); return;
-    case 26: closeMainWindow(); return;
-    case 27: toggleStayOnTop(); return;
-    case 28: case 29: case 30: case 31: toggleSetting(number); return;
-    case 47: resetLayout(); return;
-    case 49: m_host.runPresetManager(1); return;
-    case 61: m_host.runPresetManager(0); return;
-    case 71: m_host.openWebPage(4); return;
-    case 72: m_host.openWebPage(5); return;
-    case 73: m_host.runProgramInformation(); return;
-    case 74: showHelp(74); return;
-    case 119: SetAllRowStates(m_rows, 2, true); return;
-    case 120: SetAllRowStates(m_rows, 4, true); return;
-    case 121: SetAllRowStates(m_rows, 5, true); return;
-    case 122: SetAllRowStates(m_rows, 6, true); return;
-    case 123: SetAllRowStates(m_rows, 7, true); return;
-    default: break;
-    }
-    if (number >= 8 && number <= 17)
-        switchPreset(number - 8);
-    else if (number >= 50 && number <= 59)
-        switchPreset(number - 50);
-    else if (number >= 63 && number <= 70)
-        showHelp(number);
-    else if (number >= 33 && number <= 46) {
-        if (m_host.runLanguageCommand(number))
-            m_host.showMessage(this, m_context.texts.text(278), m_context.texts.text(283),
-                               MainWindowHost::Icon::Information);
-    } else if (number >= 103 && number <= 114)
-        toggleColumn(number - 101);
+    if (QShortcut *key = m_shortcuts.value(number))
+        emit key->activated();
+    else if (QAction *item = m_actions.value(number))
+        item->trigger();
+}
+
+void MainWindow::stopAdding()
+{
+    if (m_host.addingBusy())
+        m_host.requestAddingAbort();
+}
+
+void MainWindow::toggleMaximized()
+{
+    if (isMaximized())
+        showNormal();
+    else if (!isMinimized())
+        showMaximized();
+}
+
+void MainWindow::setRowStates(int operation)
+{
+    SetAllRowStates(m_rows, operation, true);
+}
+
+void MainWindow::chooseLanguage(int command)
+{
+    if (m_host.runLanguageCommand(command))
+        m_host.showMessage(this, m_context.texts.text(278), m_context.texts.text(283), MainWindowHost::Icon::Information);
 }
 
 void MainWindow::connectControls()
@@ -176,10 +154,10 @@ void MainWindow::writeSettingsPanel()
 {
     const EncoderSettings &s = m_context.settings;
     m_panel->write(s);
-    m_actions.value(28)->setChecked(s.exitAfterBatch == 1);
-    m_actions.value(29)->setChecked(s.recurseFolders == 1);
-    m_actions.value(30)->setChecked(s.repairInvalid == 1);
-    m_actions.value(31)->setChecked(s.checkNewFiles == 1);
+    m_commands.exitAfterBatch->setChecked(s.exitAfterBatch == 1);
+    m_commands.recurseFolders->setChecked(s.recurseFolders == 1);
+    m_commands.repairInvalid->setChecked(s.repairInvalid == 1);
+    m_commands.checkNewFiles->setChecked(s.checkNewFiles == 1);
     m_shownBitrateMode = m_panel->modeCombo->currentIndex();
     updateSettingsEnabling();
 }
@@ -196,6 +174,11 @@ QString MainWindow::currentFilePath() const
             return RowFilePath(m_rows, m_context.jobList, row);
     }
     return QString();
+}
+
+void MainWindow::showCurrentFileInFileManager()
+{
+    m_host.showInFileManager(currentFilePath());
 }
 
 void MainWindow::openCurrentFile()
@@ -292,7 +275,7 @@ void MainWindow::toggleStayOnTop()
 {
     ProgramOptions &o = m_context.options;
     o.stayOnTop = o.stayOnTop == 0 ? 1 : 0;
-    m_actions.value(27)->setChecked(o.stayOnTop == 1);
+    m_commands.stayOnTop->setChecked(o.stayOnTop == 1);
     const bool visible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, o.stayOnTop == 1);
     if (visible) {
@@ -302,15 +285,11 @@ void MainWindow::toggleStayOnTop()
     }
 }
 
-void MainWindow::toggleSetting(int number)
+void MainWindow::toggleSetting(QAction *item, qint8 EncoderSettings::*field)
 {
-    EncoderSettings &s = m_context.settings;
-    qint8 *field = number == 28 ? &s.exitAfterBatch
-                   : number == 29 ? &s.recurseFolders
-                   : number == 30 ? &s.repairInvalid
-                                  : &s.checkNewFiles;
-    *field = *field == 0 ? 1 : 0;
-    m_actions.value(number)->setChecked(*field == 1);
+    qint8 &value = m_context.settings.*field;
+    value = value == 0 ? 1 : 0;
+    item->setChecked(value == 1);
 }
 
 void MainWindow::switchPreset(int number)
@@ -424,8 +403,8 @@ void MainWindow::setAddingState(bool adding)
         statusBar()->clearMessage();
     for (int title = 0; title < 4; ++title)
         m_titles[title]->menuAction()->setEnabled(!adding);
-    for (int number : {78, 79, 80, 81})
-        m_actions.value(number)->setEnabled(!adding);
+    for (QAction *button : {m_commands.addFiles, m_commands.addFolder, m_commands.removeRows, m_commands.start})
+        button->setEnabled(!adding);
     for (int number : {0, 1, 2, 3, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17})
         m_shortcuts.value(number)->setEnabled(!adding);
     m_enterShortcut->setEnabled(!adding);

@@ -21,6 +21,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -51,33 +53,44 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowHost &host)
     m_model = new JobListModel(m_rows, t, m_context.language, this);
     m_view = new JobListView(central);
     m_view->setJobModel(m_model);
-    m_panel = new SettingsPanel(t, central);
-    const double scale = m_panel->scale();
+    m_panel = new SettingsPanel(t);
+    // The settings area is never squeezed: on a screen too small for the whole window it scrolls
+    // (see fitPanelToScreen) instead of overlapping the list.
+    m_panelScroll = new QScrollArea(central);
+    m_panelScroll->setFrameShape(QFrame::NoFrame);
+    m_panelScroll->setWidgetResizable(true);
+    m_panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_panelScroll->setWidget(m_panel);
+    m_panelScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    const double scale = UiScale(font());
     auto *listRow = new QHBoxLayout;
     listRow->setContentsMargins(Scaled(10, scale), 0, Scaled(10, scale), 0);
     listRow->addWidget(m_view);
     column->addLayout(listRow, 1);
-    column->addWidget(m_panel);
+    column->addWidget(m_panelScroll);
     setCentralWidget(central);
     buildStatusBar();
+    fitPanelToScreen(QSize(1 << 20, 1 << 20));
 
-    // The list takes what the toolbar and the settings area leave of the initial 370 pixels.
+    // The designed inner size is 560 x 370 below the menu bar, plus the status bar: the list takes
+    // what the toolbar and the settings area leave of the 370 pixels. A larger font or longer
+    // texts make the window as large as its contents need, with the list a few rows high.
     const int toolbarHeight = m_toolbar->sizeHint().height();
-    m_view->setMinimumHeight(std::max(Scaled(370, scale) - m_panel->baseSize().height() - toolbarHeight,
-                                      Scaled(40, scale)));
-    m_view->setMinimumWidth(m_panel->baseSize().width() - Scaled(20, scale));
+    const int listRowHeight = m_view->fontMetrics().height() + Scaled(6, scale);
+    m_view->setMinimumHeight(std::max(Scaled(370, scale) - toolbarHeight - m_panelScroll->height(),
+                                      m_view->horizontalHeader()->sizeHint().height() + 3 * listRowHeight));
     // The status bar's fields show their texts whole, also when they are long in a language
     // (the count field with room for a five-digit count).
     const QFontMetrics metrics = m_statusFields[1]->fontMetrics();
     const int countWidth = std::max(metrics.horizontalAdvance(t.text(101)),
                                     metrics.horizontalAdvance(t.text(102) + QStringLiteral(": 00000")))
-                           + Scaled(6, scale);
+                           + Scaled(6, scale) + 2; // the margins, and a pixel of rounding each side
     const int statusWidth = m_statusFields[0]->minimumWidth() + countWidth
                             + std::max(m_statusFields[2]->minimumWidth(), m_statusFields[2]->sizeHint().width())
                             + Scaled(40, scale); // spacing and the size grip
-    m_initialSize = QSize(std::max(m_panel->baseSize().width(), statusWidth),
-                          menuBar()->sizeHint().height() + toolbarHeight + m_view->minimumHeight()
-                              + m_panel->baseSize().height() + statusBar()->sizeHint().height());
+    m_statusFields[1]->setMinimumWidth(countWidth);
+    const QSize contents = minimumSizeHint();
+    m_initialSize = QSize(std::max({Scaled(560, scale), statusWidth, contents.width()}), contents.height());
     setMinimumSize(m_initialSize);
     resize(m_initialSize);
 
@@ -88,49 +101,65 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowHost &host)
 
 MainWindow::~MainWindow() = default;
 
-QAction *MainWindow::makeAction(int number, const QString &text, bool checkable)
+template <typename Slot>
+QAction *MainWindow::command(std::initializer_list<int> numbers, const QString &text, Slot slot, bool checkable)
 {
     auto *action = new QAction(text, this);
     action->setCheckable(checkable);
-    connect(action, &QAction::triggered, this, [this, number] { dispatch(number); });
-    m_actions.insert(number, action);
+    connect(action, &QAction::triggered, this, slot);
+    for (int number : numbers)
+        m_actions.insert(number, action);
     return action;
 }
 
 void MainWindow::buildPopupMenus()
 {
     const TextTable &t = m_context.texts;
+    MainActions &c = m_commands;
     m_columnMenu = new QMenu(this);
-    for (int number = 103; number <= 114; ++number)
-        m_columnMenu->addAction(makeAction(number, t.text(number - 27), true));
+    for (int column = 2; column <= 13; ++column) {
+        m_columnMenu->addAction(
+            command({101 + column}, t.text(column + 74), [this, column] { toggleColumn(column); }, true));
+    }
 
     const QString ctrl = t.text(0);
+    c.openFile = command({116}, t.text(88) + QStringLiteral("\tEnter"), &MainWindow::openCurrentFile);
+    c.showInFileManager = command({117}, t.text(91) + QLatin1Char('\t') + ctrl + QStringLiteral("+E"),
+                                  &MainWindow::showCurrentFileInFileManager);
+    c.selectAll = command({118}, t.text(93) + QLatin1Char('\t') + ctrl + QStringLiteral("+A"), [this] { setRowStates(0); });
+    c.invertSelection = command({119}, t.text(94), [this] { setRowStates(2); });
+    c.checkAll = command({120}, t.text(95), [this] { setRowStates(4); });
+    c.uncheckAll = command({121}, t.text(96), [this] { setRowStates(5); });
+    c.invertChecks = command({122}, t.text(97), [this] { setRowStates(6); });
+    c.checkSelected = command({123}, t.text(98), [this] { setRowStates(7); });
     m_listMenu = new QMenu(this);
-    m_listMenu->addAction(makeAction(116, t.text(88) + QStringLiteral("\tEnter")));
-    m_listMenu->addAction(makeAction(117, t.text(91) + QLatin1Char('\t') + ctrl + QStringLiteral("+E")));
+    m_listMenu->addActions({c.openFile, c.showInFileManager});
     m_listMenu->addSeparator();
-    m_listMenu->addAction(makeAction(118, t.text(93) + QLatin1Char('\t') + ctrl + QStringLiteral("+A")));
-    m_listMenu->addAction(makeAction(119, t.text(94)));
+    m_listMenu->addActions({c.selectAll, c.invertSelection});
     m_listMenu->addSeparator();
-    for (int number = 120; number <= 123; ++number)
-        m_listMenu->addAction(makeAction(number, t.text(number - 25)));
+    m_listMenu->addActions({c.checkAll, c.uncheckAll, c.invertChecks, c.checkSelected});
 }
 
 void MainWindow::buildMainMenu()
 {
     const TextTable &t = m_context.texts;
+    MainActions &c = m_commands;
     const QString ctrl = t.text(0);
     QMenuBar *bar = menuBar();
 
     QMenu *file = bar->addMenu(t.text(2));
-    file->addAction(makeAction(22, t.text(3)));
+    c.start = command({22, 81}, t.text(3), &MainWindow::startBatch);
+    c.addFiles = command({23, 78}, t.text(4) + QStringLiteral("...\t") + ctrl + QStringLiteral("+L"), &MainWindow::addFilesDialog);
+    c.addFolder = command({24, 79}, t.text(7) + QStringLiteral("..."), &MainWindow::addFolderDialog);
+    c.removeRows = command({25, 80}, t.text(8) + QLatin1Char('\t') + t.text(1), &MainWindow::removeSelectedRows);
+    c.exit = command({26}, t.text(9), &MainWindow::closeMainWindow);
+    file->addAction(c.start);
     file->addSeparator();
-    file->addAction(makeAction(23, t.text(4) + QStringLiteral("...\t") + ctrl + QStringLiteral("+L")));
-    file->addAction(makeAction(24, t.text(7) + QStringLiteral("...")));
+    file->addActions({c.addFiles, c.addFolder});
     file->addSeparator();
-    file->addAction(makeAction(25, t.text(8) + QLatin1Char('\t') + t.text(1)));
+    file->addAction(c.removeRows);
     file->addSeparator();
-    file->addAction(makeAction(26, t.text(9)));
+    file->addAction(c.exit);
 
     QMenu *list = bar->addMenu(t.text(10));
     list->addActions(m_listMenu->actions());
@@ -141,13 +170,18 @@ void MainWindow::buildMainMenu()
     QMenu *settings = bar->addMenu(t.text(12));
     m_programMenu = settings;
     QMenu *program = settings->addMenu(t.text(13));
-    program->addAction(makeAction(27, t.text(14), true));
+    c.stayOnTop = command({27}, t.text(14), &MainWindow::toggleStayOnTop, true);
+    c.exitAfterBatch = command({28}, t.text(15), [this] { toggleSetting(m_commands.exitAfterBatch, &EncoderSettings::exitAfterBatch); }, true);
+    c.recurseFolders = command({29}, t.text(17), [this] { toggleSetting(m_commands.recurseFolders, &EncoderSettings::recurseFolders); }, true);
+    c.repairInvalid = command({30}, t.text(18), [this] { toggleSetting(m_commands.repairInvalid, &EncoderSettings::repairInvalid); }, true);
+    c.checkNewFiles = command({31}, t.text(19), [this] { toggleSetting(m_commands.checkNewFiles, &EncoderSettings::checkNewFiles); }, true);
+    c.encoderOptions = command({32}, t.text(20) + QStringLiteral("...\t") + ctrl + QStringLiteral("+X"), &MainWindow::runEncoderOptions);
+    program->addAction(c.stayOnTop);
     program->addSeparator();
-    program->addAction(makeAction(28, t.text(15), true));
+    program->addAction(c.exitAfterBatch);
     QMenu *adding = settings->addMenu(t.text(16));
-    for (int number = 29; number <= 31; ++number)
-        adding->addAction(makeAction(number, t.text(number - 12), true));
-    settings->addAction(makeAction(32, t.text(20) + QStringLiteral("...\t") + ctrl + QStringLiteral("+X")));
+    adding->addActions({c.recurseFolders, c.repairInvalid, c.checkNewFiles});
+    settings->addAction(c.encoderOptions);
     settings->addSeparator();
     QMenu *languages = settings->addMenu(t.text(21));
     // One language is ticked at a time, and choosing the ticked one leaves it ticked.
@@ -159,30 +193,40 @@ void MainWindow::buildMainMenu()
             continue;
         }
         const bool language = entry.command >= LanguageFirstCommand;
-        QAction *action = makeAction(entry.command, entry.text, language);
+        const int number = entry.command;
+        QAction *action = command({number}, entry.text, [this, number] { chooseLanguage(number); }, language);
         if (language)
             languageGroup->addAction(action);
         action->setChecked(entry.checked);
         languages->addAction(action);
     }
     settings->addSeparator();
-    settings->addAction(makeAction(47, t.text(36) + QStringLiteral("...")));
+    c.resetLayout = command({47}, t.text(36) + QStringLiteral("..."), &MainWindow::resetLayout);
+    settings->addAction(c.resetLayout);
     settings->addSeparator();
 
     m_presetMenu = bar->addMenu(t.text(39));
+    c.presetManager = command({PresetManagerCommand}, t.text(40), [this] { m_host.runPresetManager(0); });
 
     QMenu *help = bar->addMenu(t.text(41));
-    help->addAction(makeAction(62, t.text(42) + QStringLiteral("\tF1")));
-    help->addAction(makeAction(63, t.text(43)));
+    c.quickStart = command({62}, t.text(42) + QStringLiteral("\tF1"), [this] { showHelp(62); });
+    c.modesHelp = command({63}, t.text(43), [this] { showHelp(63); });
+    help->addActions({c.quickStart, c.modesHelp});
     QMenu *topics = help->addMenu(t.text(44));
     for (int number = 64; number <= 70; ++number)
-        topics->addAction(makeAction(number, t.text(number - 19)));
+        topics->addAction(command({number}, t.text(number - 19), [this, number] { showHelp(number); }));
+    c.website = command({71}, t.text(52) + QStringLiteral("..."), [this] { m_host.openWebPage(4); });
+    c.checkForUpdates = command({72}, t.text(53), [this] { m_host.openWebPage(5); });
+    c.programInformation = command({73}, t.text(54), [this] { m_host.runProgramInformation(); });
+    c.about = command({74}, t.text(55), [this] { showHelp(74); });
     help->addSeparator();
-    help->addAction(makeAction(71, t.text(52) + QStringLiteral("...")));
-    help->addAction(makeAction(72, t.text(53)));
+    help->addActions({c.website, c.checkForUpdates});
     help->addSeparator();
-    help->addAction(makeAction(73, t.text(54)));
-    help->addAction(makeAction(74, t.text(55)));
+    help->addActions({c.programInformation, c.about});
+
+    // Commands reached only by their keys (Escape, F11).
+    c.stopAdding = command({}, QString(), &MainWindow::stopAdding);
+    c.toggleMaximized = command({}, QString(), &MainWindow::toggleMaximized);
 
     m_titles = {file, list, settings, m_presetMenu, help};
     rebuildPresetEntries();
@@ -198,7 +242,9 @@ void MainWindow::rebuildPresetEntries()
         }
     }
     for (const MenuEntry &entry : BuildPresetSaveItems(m_context.presets, m_context.texts)) {
-        QAction *action = makeAction(entry.command, entry.text);
+        QAction *action = entry.command == SaveToStartPresetCommand
+                              ? command({entry.command}, entry.text, &MainWindow::saveToStartPreset)
+                              : command({entry.command}, entry.text, [this] { m_host.runPresetManager(1); });
         action->setEnabled(entry.enabled);
         m_programMenu->addAction(action);
     }
@@ -209,9 +255,18 @@ void MainWindow::rebuildPresetEntries()
         old->deleteLater();
     }
     m_presetActions.clear();
+    m_presetMenu->removeAction(m_commands.presetManager);
     m_presetMenu->clear();
     for (const MenuEntry &entry : BuildPresetMenu(m_context.presets.presets, m_context.texts)) {
-        QAction *action = entry.separator ? m_presetMenu->addSeparator() : makeAction(entry.command, entry.text);
+        if (entry.command == PresetManagerCommand) {
+            m_commands.presetManager->setText(entry.text);
+            m_commands.presetManager->setEnabled(entry.enabled);
+            m_presetMenu->addAction(m_commands.presetManager);
+            continue;
+        }
+        const int preset = entry.command - PresetFirstCommand;
+        QAction *action = entry.separator ? m_presetMenu->addSeparator()
+                                          : command({entry.command}, entry.text, [this, preset] { switchPreset(preset); });
         action->setEnabled(entry.enabled);
         if (!entry.separator)
             m_presetMenu->addAction(action);
@@ -230,17 +285,20 @@ void MainWindow::buildToolbar(QWidget *central)
     m_toolbar->setFloatable(false);
     m_toolbar->setIconSize(QSize(32, 32));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    struct Button { int number; int text; int tooltip; };
-    const Button buttons[] = {{78, 56, 57}, {79, 58, 59}, {80, 60, 61}, {81, 62, 63}};
+    // The buttons trigger the menu's actions; they show their own short text, tooltip and image.
+    struct Button { QAction *action; int text; int tooltip; };
+    const Button buttons[] = {{m_commands.addFiles, 56, 57}, {m_commands.addFolder, 58, 59},
+                              {m_commands.removeRows, 60, 61}, {m_commands.start, 62, 63}};
     for (int i = 0; i < 4; ++i) {
         const Button &b = buttons[i];
-        if (b.number == 81)
+        if (b.action == m_commands.start)
             m_toolbar->addSeparator();
-        QAction *action = makeAction(b.number, t.text(b.text));
-        action->setToolTip(t.text(b.tooltip));
+        b.action->setIconText(t.text(b.text));
+        b.action->setToolTip(t.text(b.tooltip));
+        b.action->setIconVisibleInMenu(false);
         if (m_context.pictures && !m_context.pictures->toolbar[size_t(i)].isNull())
-            action->setIcon(QIcon(QPixmap::fromImage(m_context.pictures->toolbar[size_t(i)])));
-        m_toolbar->addAction(action);
+            b.action->setIcon(QIcon(QPixmap::fromImage(m_context.pictures->toolbar[size_t(i)])));
+        m_toolbar->addAction(b.action);
     }
     row->addWidget(m_toolbar, 1);
 
@@ -259,7 +317,7 @@ void MainWindow::buildToolbar(QWidget *central)
 
 void MainWindow::buildStatusBar()
 {
-    const double scale = m_panel->scale();
+    const double scale = UiScale(font());
     QStatusBar *bar = statusBar();
     for (int field = 0; field < 3; ++field) {
         auto *label = new QLabel(bar);
@@ -290,26 +348,34 @@ QLabel *MainWindow::statusField(int field) const
 
 void MainWindow::buildShortcuts()
 {
-    struct Key { QKeySequence keys; int number; };
-    QList<Key> keys = {
-        {QKeySequence(Qt::CTRL | Qt::Key_L), 0}, {QKeySequence(Qt::Key_Delete), 1},
-        {QKeySequence(Qt::Key_Return), 2},       {QKeySequence(Qt::CTRL | Qt::Key_E), 3},
-        {QKeySequence(Qt::CTRL | Qt::Key_A), 5}, {QKeySequence(Qt::CTRL | Qt::Key_X), 6},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), 7}, {QKeySequence(Qt::Key_F1), 18},
-        {QKeySequence(Qt::Key_Escape), 19},      {QKeySequence(Qt::Key_F11), 20},
+    const MainActions &c = m_commands;
+    struct Key { QKeySequence keys; int number; QAction *action; };
+    const QList<Key> keys = {
+        {QKeySequence(Qt::CTRL | Qt::Key_L), 0, c.addFiles},         {QKeySequence(Qt::Key_Delete), 1, c.removeRows},
+        {QKeySequence(Qt::Key_Return), 2, c.openFile},               {QKeySequence(Qt::CTRL | Qt::Key_E), 3, c.showInFileManager},
+        {QKeySequence(Qt::CTRL | Qt::Key_A), 5, c.selectAll},        {QKeySequence(Qt::CTRL | Qt::Key_X), 6, c.encoderOptions},
+        {QKeySequence(Qt::Key_F1), 18, c.quickStart},                {QKeySequence(Qt::Key_Escape), 19, c.stopAdding},
+        {QKeySequence(Qt::Key_F11), 20, c.toggleMaximized},
     };
-    for (int digit = 0; digit <= 9; ++digit)
-        keys.append({QKeySequence(Qt::CTRL | (Qt::Key_0 + digit)), 8 + digit});
-    for (const Key &key : keys) {
-        auto *shortcut = new QShortcut(key.keys, this);
+    const auto addKey = [this](const QKeySequence &keys, int number) {
+        auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
-        const int number = key.number;
-        connect(shortcut, &QShortcut::activated, this, [this, number] { dispatch(number); });
         m_shortcuts.insert(number, shortcut);
+        return shortcut;
+    };
+    for (const Key &key : keys)
+        connect(addKey(key.keys, key.number), &QShortcut::activated, key.action, &QAction::trigger);
+    // Ctrl+S saves into the start preset whether or not its menu item is there.
+    connect(addKey(QKeySequence(Qt::CTRL | Qt::Key_S), 7), &QShortcut::activated, this, &MainWindow::saveToStartPreset);
+    // Ctrl+digit applies the preset of that number; a number without a preset falls back as
+    // switching presets does.
+    for (int digit = 0; digit <= 9; ++digit) {
+        connect(addKey(QKeySequence(Qt::CTRL | (Qt::Key_0 + digit)), 8 + digit), &QShortcut::activated, this,
+                [this, digit] { switchPreset(digit); });
     }
     // The keypad's Enter key works like Return.
     m_enterShortcut = new QShortcut(QKeySequence(Qt::Key_Enter), this);
-    connect(m_enterShortcut, &QShortcut::activated, this, [this] { dispatch(2); });
+    connect(m_enterShortcut, &QShortcut::activated, c.openFile, &QAction::trigger);
 }
 
 void MainWindow::showListCount()
@@ -372,4 +438,21 @@ void MainWindow::recordGeometry()
     o.mainWidth = width();
     o.mainHeight = height();
     o.mainMaximized = 0;
+}
+
+void MainWindow::fitPanelToScreen(QSize room)
+{
+    // The settings area shows whole when the window has room for it; otherwise it takes what the
+    // menu, toolbar, a few list rows and the status bar leave, and scrolls.
+    const QSize whole(m_panel->minimumSizeHint().width(), m_panel->sizeHint().height());
+    const int others = menuBar()->sizeHint().height() + m_toolbar->sizeHint().height()
+                       + (m_view->minimumHeight() > 0 ? m_view->minimumHeight() : 0) + statusBar()->sizeHint().height();
+    const int bar = m_panelScroll->horizontalScrollBar()->sizeHint().height();
+    int height = whole.height();
+    if (whole.width() > room.width())
+        height += bar;
+    if (others + height > room.height())
+        height = std::max(bar * 3, room.height() - others);
+    m_panelScroll->setMinimumWidth(std::min(whole.width(), std::max(room.width(), bar * 3)));
+    m_panelScroll->setFixedHeight(height);
 }

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QHash>
 #include <QMainWindow>
+#include <initializer_list>
 #include <optional>
 
 class EncoderOptionsDialog;
@@ -19,6 +20,7 @@ class JobListView;
 class MainWindowHost;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QShortcut;
 class QToolBar;
 class SettingsPanel;
@@ -38,8 +40,45 @@ struct MainWindowContext
     std::optional<QFont> messageFont;
 };
 
+// The main window's commands, one action each. A menu item, a toolbar button and a keyboard
+// shortcut of the same command all trigger its one action; each action runs its own slot. The
+// numbers are the elements' identifiers.
+struct MainActions
+{
+    QAction *start = nullptr;             // 22, button 81
+    QAction *addFiles = nullptr;          // 23, button 78, Ctrl+L
+    QAction *addFolder = nullptr;         // 24, button 79
+    QAction *removeRows = nullptr;        // 25, button 80, Delete
+    QAction *exit = nullptr;              // 26
+    QAction *stayOnTop = nullptr;         // 27
+    QAction *exitAfterBatch = nullptr;    // 28
+    QAction *recurseFolders = nullptr;    // 29
+    QAction *repairInvalid = nullptr;     // 30
+    QAction *checkNewFiles = nullptr;     // 31
+    QAction *encoderOptions = nullptr;    // 32, Ctrl+X
+    QAction *resetLayout = nullptr;       // 47
+    QAction *presetManager = nullptr;     // 61
+    QAction *quickStart = nullptr;        // 62, F1
+    QAction *modesHelp = nullptr;         // 63
+    QAction *website = nullptr;           // 71
+    QAction *checkForUpdates = nullptr;   // 72
+    QAction *programInformation = nullptr; // 73
+    QAction *about = nullptr;             // 74
+    QAction *openFile = nullptr;          // 116, Enter
+    QAction *showInFileManager = nullptr; // 117, Ctrl+E
+    QAction *selectAll = nullptr;         // 118, Ctrl+A
+    QAction *invertSelection = nullptr;   // 119
+    QAction *checkAll = nullptr;          // 120
+    QAction *uncheckAll = nullptr;        // 121
+    QAction *invertChecks = nullptr;      // 122
+    QAction *checkSelected = nullptr;     // 123
+    QAction *stopAdding = nullptr;        // Escape
+    QAction *toggleMaximized = nullptr;   // F11
+};
+
 // The program's main window: menu bar, toolbar, job list, settings area and status bar. Every
-// menu item, toolbar button and keyboard shortcut reaches `dispatch` with its number.
+// command is a named action (MainActions); menu items, toolbar buttons and keyboard shortcuts
+// trigger them.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -47,8 +86,11 @@ public:
     MainWindow(MainWindowContext context, MainWindowHost &host);
     ~MainWindow() override;
 
-    // Runs the command of a menu item, toolbar button or shortcut number.
+    // Uses the element with this identifier as the user would: a keyboard shortcut's number
+    // activates the shortcut, a menu item's or toolbar button's number triggers its action (a
+    // disabled action does nothing). Unknown numbers are ignored.
     void dispatch(int number);
+    const MainActions &actions() const { return m_commands; }
 
     // Start-up: fills the settings controls, applies the stored layout, and remembers the mode.
     void writeSettingsPanel();
@@ -108,8 +150,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Building (mainwindow.cpp).
-    QAction *makeAction(int number, const QString &text, bool checkable = false);
+    // Building (mainwindow.cpp). `command` makes a command's action, reached by the element
+    // numbers given, and connects it to `slot`.
+    template <typename Slot>
+    QAction *command(std::initializer_list<int> numbers, const QString &text, Slot slot, bool checkable = false);
     void buildPopupMenus();
     void buildMainMenu();
     void buildToolbar(QWidget *central);
@@ -117,23 +161,30 @@ private:
     void buildShortcuts();
     void connectControls();
     void recordGeometry();
+    // Lets the settings area scroll when the window cannot be as large as its contents.
+    void fitPanelToScreen(QSize room);
 
     // Commands (maincommands.cpp).
     void modeChanged();
     void openCurrentFile();
+    void showCurrentFileInFileManager();
     QString currentFilePath() const;
     void addFilesDialog();
     void addFolderDialog();
     void startAdding(const QStringList &paths);
     void removeSelectedRows();
+    void setRowStates(int operation);
     void toggleColumn(int column);
     void toggleStayOnTop();
-    void toggleSetting(int number);
+    void toggleSetting(QAction *item, qint8 EncoderSettings::*field);
     void switchPreset(int number);
     void saveToStartPreset();
     void startBatch();
     void runEncoderOptions();
+    void chooseLanguage(int command);
     void showHelp(int number);
+    void stopAdding();
+    void toggleMaximized();
     void resetLayout();
     void browseForFolder(const QString &start);
     void dropOnFolderField(const QStringList &paths, bool askFirst);
@@ -144,6 +195,7 @@ private:
     JobListModel *m_model = nullptr;
     JobListView *m_view = nullptr;
     SettingsPanel *m_panel = nullptr;
+    QScrollArea *m_panelScroll = nullptr;
     QToolBar *m_toolbar = nullptr;
     QWidget *m_link = nullptr;
     QMenu *m_columnMenu = nullptr;
@@ -152,7 +204,8 @@ private:
     QMenu *m_presetMenu = nullptr;
     QMenu *m_programMenu = nullptr;
     QList<QAction *> m_presetActions;
-    QHash<int, QAction *> m_actions;
+    MainActions m_commands;
+    QHash<int, QAction *> m_actions; // by element number; several numbers may share an action
     QHash<int, QShortcut *> m_shortcuts;
     QShortcut *m_enterShortcut = nullptr; // the keypad's Enter, with Return
     QList<QLabel *> m_statusFields;

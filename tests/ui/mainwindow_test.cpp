@@ -58,7 +58,11 @@ TEST(MainWindowCommands, EveryNumberReachesItsCommand)
         {{5, 118}, "select all", none,
          [](auto &f) { return f.window->rows().selectedIds().size() == 2; }},
         {{6, 32}, "encoder options", none, [](auto &f) { return f.window->property("optionsSeen").toBool(); }},
-        {{7, 48}, "save into the start preset", [](auto &f) { f.presets.startPreset = 2; },
+        {{7, 48}, "save into the start preset",
+         [](auto &f) {
+             f.presets.startPreset = 2;
+             f.window->rebuildPresetEntries(); // the menu item is enabled for a start preset
+         },
          [](auto &f) { return f.host.presetSaves == 1; }},
         {{18, 62}, "quick start", none,
          [](auto &f) { return f.host.notices.size() == 1 && f.host.notices[0].title == "T41 - T42"; }},
