@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
 namespace {
 
@@ -120,6 +121,14 @@ void mainWindow(const shots::Context &context)
     fillSampleRows(sample.list, *sample.window, 300);
     sample.window->show();
     QApplication::processEvents();
+    // As it opens: the default placement fitted to the screen.
+    context.save(sample.window.get(), QStringLiteral("mainwindow"), QStringLiteral("open"));
+    // Maximised (set by hand as well, for a screen without a window manager).
+    sample.window->showMaximized();
+    if (const QScreen *screen = sample.window->screen())
+        sample.window->setGeometry(screen->availableGeometry());
+    context.save(sample.window.get(), QStringLiteral("mainwindow"), QStringLiteral("maximised"));
+    sample.window->showNormal();
     sample.window->resize(sample.window->minimumSize());
     context.save(sample.window.get(), QStringLiteral("mainwindow"), QStringLiteral("min"));
     sample.window->resize(1600, 1000);
