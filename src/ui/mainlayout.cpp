@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
+#include <QStyle>
 
 namespace {
 
@@ -23,9 +24,9 @@ QRect ScreenRoom(const QRect &wanted)
 
 } // namespace
 
-QRect FitToScreen(const QRect &wanted)
+QRect FitToScreen(const QRect &wanted, const QMargins &frame)
 {
-    const QRect room = ScreenRoom(wanted);
+    const QRect room = ScreenRoom(wanted).marginsRemoved(frame);
     if (room.isEmpty())
         return wanted;
     QRect fitted(wanted.topLeft(), wanted.size().boundedTo(room.size()));
@@ -41,14 +42,25 @@ void MainWindow::applyProgramOptions()
     setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
     // The stored or default placement, fitted to the screen it opens on (a large font or scale
     // may make even the smallest size larger than the screen).
-    const QRect wanted(o.mainX, o.mainY, std::max(o.mainWidth, m_initialSize.width()),
-                       std::max(o.mainHeight, m_initialSize.height()));
-    const QRect placed = FitToScreen(wanted);
+    // The window's frame (title bar and borders) must fit too: as the desktop draws it once the
+    // window was shown, else a title bar's height and thin borders.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const int border = std::max(2, style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this));
+    const QMargins frame = isVisible() && outer != inner
+                               ? QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                          outer.right() - inner.right(), outer.bottom() - inner.bottom())
+                               : QMargins(border, border + style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this),
+                                          border, border);
+    // The stored left and top edges are the frame's (where the window's position is taken).
+    const QRect wanted(QPoint(o.mainX + frame.left(), o.mainY + frame.top()),
+                       QSize(std::max(o.mainWidth, m_initialSize.width()), std::max(o.mainHeight, m_initialSize.height())));
+    const QRect placed = FitToScreen(wanted, frame);
     // On a screen smaller than the window's contents the settings area scrolls.
     fitPanelToScreen(ScreenRoom(wanted).isEmpty() ? QSize(1 << 20, 1 << 20) : placed.size());
     setMinimumSize(m_initialSize.boundedTo(placed.size()));
     resize(placed.size());
-    move(placed.topLeft());
+    move(placed.topLeft() - QPoint(frame.left(), frame.top())); // a window moves by its frame's corner
 
     QHeaderView *header = m_view->horizontalHeader();
     for (int column = JobColumn::Path; column < JobColumn::Count; ++column) {

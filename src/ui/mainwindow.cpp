@@ -77,8 +77,9 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowHost &host)
     // texts make the window as large as its contents need, with the list a few rows high.
     const int toolbarHeight = m_toolbar->sizeHint().height();
     const int listRowHeight = m_view->fontMetrics().height() + Scaled(6, scale);
-    m_view->setMinimumHeight(std::max(Scaled(370, scale) - toolbarHeight - m_panelScroll->height(),
-                                      m_view->horizontalHeader()->sizeHint().height() + 3 * listRowHeight));
+    m_listRowsMinimum = m_view->horizontalHeader()->sizeHint().height() + 3 * listRowHeight;
+    m_listDesignedMinimum = std::max(Scaled(370, scale) - toolbarHeight - m_panelScroll->height(), m_listRowsMinimum);
+    m_view->setMinimumHeight(m_listDesignedMinimum);
     // The status bar's fields show their texts whole, also when they are long in a language
     // (the count field with room for a five-digit count).
     const QFontMetrics metrics = m_statusFields[1]->fontMetrics();
@@ -442,17 +443,23 @@ void MainWindow::recordGeometry()
 
 void MainWindow::fitPanelToScreen(QSize room)
 {
-    // The settings area shows whole when the window has room for it; otherwise it takes what the
-    // menu, toolbar, a few list rows and the status bar leave, and scrolls.
-    const QSize whole(m_panel->minimumSizeHint().width(), m_panel->sizeHint().height());
-    const int others = menuBar()->sizeHint().height() + m_toolbar->sizeHint().height()
-                       + (m_view->minimumHeight() > 0 ? m_view->minimumHeight() : 0) + statusBar()->sizeHint().height();
+    // The list and the settings area share what the menu, the toolbar and the status bar leave:
+    // the list gives way first, down to a few rows; then the settings area scrolls, so that
+    // nothing is squeezed below its size and overlaps its neighbour.
     const int bar = m_panelScroll->horizontalScrollBar()->sizeHint().height();
-    int height = whole.height();
-    if (whole.width() > room.width())
-        height += bar;
-    if (others + height > room.height())
-        height = std::max(bar * 3, room.height() - others);
-    m_panelScroll->setMinimumWidth(std::min(whole.width(), std::max(room.width(), bar * 3)));
-    m_panelScroll->setFixedHeight(height);
+    const int panelWidth = m_panel->minimumSizeHint().width();
+    int panelHeight = m_panel->sizeHint().height();
+    if (panelWidth > room.width())
+        panelHeight += bar;
+    const int rest = room.height() - menuBar()->sizeHint().height() - m_toolbar->sizeHint().height()
+                     - statusBar()->sizeHint().height();
+    const int designedList = m_listDesignedMinimum > 0 ? m_listDesignedMinimum : m_listRowsMinimum;
+    int listHeight = designedList;
+    if (rest < designedList + panelHeight) {
+        listHeight = std::max(m_listRowsMinimum, rest - panelHeight);
+        panelHeight = std::max(bar * 3, std::min(panelHeight, rest - listHeight));
+    }
+    m_view->setMinimumHeight(listHeight);
+    m_panelScroll->setMinimumWidth(std::min(panelWidth, std::max(room.width(), bar * 3)));
+    m_panelScroll->setFixedHeight(panelHeight);
 }

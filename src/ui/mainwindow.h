@@ -210,6 +210,8 @@ private:
     QShortcut *m_enterShortcut = nullptr; // the keypad's Enter, with Return
     QList<QLabel *> m_statusFields;
     QSize m_initialSize;
+    int m_listRowsMinimum = 0;     // the list's header and three rows
+    int m_listDesignedMinimum = 0; // the list's height in the designed smallest window
     int m_shownBitrateMode = 0;
     bool m_adding = false;
     bool m_applyingLayout = false;
@@ -220,9 +222,9 @@ private:
     void reportPathsThatAddedNothing();
 };
 
-// `wanted` moved and shrunk as far as needed to lie on the screen it mostly covers (the primary
-// screen when none).
-QRect FitToScreen(const QRect &wanted);
+// `wanted` (a window's inner area) moved and shrunk as far as needed to lie, with its `frame`
+// around it, on the screen it mostly covers (the primary screen when none).
+QRect FitToScreen(const QRect &wanted, const QMargins &frame = QMargins());
 
 // Text-table entries of the adding reports in the status bar.
 inline constexpr int NothingAddedText = 136;
