@@ -13,6 +13,8 @@
 #include <QMimeData>
 #include <QShortcut>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
@@ -481,6 +483,51 @@ TEST(MainWindowMenus, MenusCarryTheirTextsAndMarks)
     for (int column = 2; column <= 13; ++column)
         EXPECT_EQ(f.window->action(101 + column)->isChecked(), f.options.columnVisible[size_t(column)] == 1);
     EXPECT_EQ(f.window->columnMenu()->actions().size(), 12);
+}
+
+// A toolbar button and the menu item of the same command are one action: a click on the button
+// runs the menu's command once, and disabling the command disables both. The button shows its
+// own short text and tooltip; the menu item shows no picture.
+TEST(MainWindowMenus, ToolbarButtonsAndMenuItemsShareOneActionPerCommand)
+{
+    MainWindowFixture f;
+    f.window->show();
+    const MainActions &c = f.window->actions();
+    const struct
+    {
+        int item, button;
+        QAction *action;
+        const char *text;
+        const char *tip;
+    } pairs[] = {{23, 78, c.addFiles, "T56", "T57"},
+                 {24, 79, c.addFolder, "T58", "T59"},
+                 {25, 80, c.removeRows, "T60", "T61"},
+                 {22, 81, c.start, "T62", "T63"}};
+    for (const auto &p : pairs) {
+        EXPECT_EQ(f.window->action(p.item), p.action) << p.item;
+        EXPECT_EQ(f.window->action(p.button), p.action) << p.button;
+        auto *button = qobject_cast<QToolButton *>(f.window->toolbar()->widgetForAction(p.action));
+        ASSERT_NE(button, nullptr) << p.button;
+        EXPECT_EQ(button->text(), p.text);
+        EXPECT_EQ(button->toolTip(), p.tip);
+        EXPECT_FALSE(p.action->isIconVisibleInMenu());
+    }
+    f.host.chosenFolder = "/music/z";
+    QTest::mouseClick(f.window->toolbar()->widgetForAction(c.addFolder), Qt::LeftButton);
+    EXPECT_EQ(f.host.folderDialogStarts.size(), 1) << "one click, one dialog";
+    EXPECT_EQ(f.host.addingRuns.size(), 1);
+    f.window->setAddingState(true);
+    EXPECT_FALSE(f.window->toolbar()->widgetForAction(c.addFolder)->isEnabled());
+    f.window->dispatch(24);
+    EXPECT_EQ(f.host.folderDialogStarts.size(), 1) << "a disabled command does nothing";
+    f.window->setAddingState(false);
+
+    // Keys trigger the same actions as the menu items.
+    int opened = 0;
+    QObject::connect(c.encoderOptions, &QAction::triggered, [&opened] { ++opened; });
+    uitest::onNextModal([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    f.window->dispatch(6); // Ctrl+X
+    EXPECT_EQ(opened, 1);
 }
 
 } // namespace
