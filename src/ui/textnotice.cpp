@@ -123,7 +123,7 @@ TextNoticeWindow::TextNoticeWindow(const TextNotice &notice) : QDialog(notice.ow
     if (fixedPart + textHeight + frame > area.height())
         textHeight = std::max(Scaled(40, scale), area.height() - frame - fixedPart);
     if (textHeight < m_textHeight)
-        clientWidth += m_scroll->verticalScrollBar()->sizeHint().width();
+        clientWidth += m_scroll->verticalScrollBar()->sizeHint().width() + m_margin / 2;
     const int buttonY = m_margin + textHeight + m_gap;
     const int clientHeight = buttonY + buttonSize.height() + m_margin;
     m_ok->setGeometry((clientWidth - buttonSize.width()) / 2, buttonY, buttonSize.width(), buttonSize.height());
@@ -144,7 +144,7 @@ void TextNoticeWindow::fitText()
 {
     int width = m_scroll->width();
     if (m_text->heightForWidth(width) > m_scroll->height())
-        width -= m_scroll->verticalScrollBar()->sizeHint().width();
+        width -= m_scroll->verticalScrollBar()->sizeHint().width() + m_margin / 2; // a gap before the bar
     m_text->resize(width, std::max(m_text->heightForWidth(width), m_scroll->height()));
 }
 
