@@ -37,7 +37,7 @@
 
 const char *const BatchHelp =
     "usage: sonivex-cli batch [-p N] [-o FOLDER | --beside | --replace] [-y] [ENCODER SETTINGS]\n"
-    "                         [--json] [--files-from=FILE [--null]] [--] PATH...\n"
+    "                         [--base=FOLDER] [--json] [--files-from=FILE [--null]] [--] PATH...\n"
     "\n"
     "Re-encodes MPEG audio files (MP1, MP2, MP3) as the window program's batch does. Each PATH is a\n"
     "file, a folder (its files are added, with its subfolders when the preset says so) or a\n"
@@ -52,6 +52,9 @@ const char *const BatchHelp =
     "  --replace            replace the source files with the new files (needs --yes); a\n"
     "                       source stays when its new file would not be at least 1 % smaller\n"
     "  -y, --yes            replace existing files without asking; without it they are kept\n"
+    "  --base=FOLDER        with the folder structure kept, recreate the subfolders below FOLDER\n"
+    "                       (which must hold every file) instead of below the folder all the\n"
+    "                       files share; shards of one collection then place their files alike\n"
     "  --json               print one JSON object per line (JSON Lines) instead of the result\n"
     "                       lines and the summary (see below)\n"
     "  --files-from=FILE    read more paths from FILE (\"-\": standard input), one a line\n"
@@ -73,7 +76,36 @@ const char *const BatchHelp =
     "\"size_before\", \"size_after\", \"interrupted\", \"signal\"}. A path that is not valid UTF-8 also\n"
     "gets the same key with \"_base64\" added, holding its exact bytes.\n"
     "\n"
-    "%ENCODER%"
+    "Encoder settings (each replaces one field of the preset; the rest stay as the preset has them):\n"
+    "  --cbr=KBPS           constant bitrate: 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160,\n"
+    "                       192, 224, 256 or 320\n"
+    "  --abr=KBPS           average bitrate: 10, 30, 50, ... 310 (steps of 20)\n"
+    "  --vbr=LEVEL          variable bitrate at the encoder's level (-V) 0 (best) to 10; a level\n"
+    "                       with one decimal (2.5) uses the fine quality of the window's advanced\n"
+    "                       variable settings\n"
+    "  --min=KBPS, --max=KBPS, --strict-min\n"
+    "                       with --vbr: the lowest and highest bitrate (one of the constant\n"
+    "                       bitrates), and the lowest kept even in silence\n"
+    "  --channels=MODE      auto (the encoder chooses), mono, joint, stereo or dual\n"
+    "  --resample=HZ        8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 or 48000; off\n"
+    "                       keeps the source's rate\n"
+    "  --quality=N          the encoder's algorithm quality, 0 to 9, 9 best (slowest)\n"
+    "  --priority=N         the encoder's process priority, 0 (lowest) to 4 (highest)\n"
+    "  --keep-dates, --no-keep-dates\n"
+    "                       give each new file its source's dates\n"
+    "  --keep-structure, --no-keep-structure\n"
+    "                       recreate the sources' subfolders below the output folder\n"
+    "  --repair, --no-repair\n"
+    "                       repair files the stream check refuses with the validator, then retry\n"
+    "  --recurse, --no-recurse\n"
+    "                       a folder brings the files of its subfolders too\n"
+    "  --copy-tags, --no-copy-tags\n"
+    "                       carry the tags over to the new files\n"
+    "  --copyright, --no-copyright\n"
+    "                       set the copyright mark of the new files\n"
+    "  --non-original, --no-non-original\n"
+    "                       mark the new files as copies (the original mark cleared)\n"
+    "\n"
     "\n"
     "Files whose names are not valid UTF-8 cannot be read by name; they are listed on standard error\n"
     "and left out. So is every PATH that adds nothing (missing, not an MPEG audio stream, too small,\n"
@@ -99,6 +131,7 @@ struct Options
     std::optional<int> preset;
     std::optional<int> outputMode;
     QString outputFolder;
+    QString base;
     bool yes = false;
     bool json = false;
     EncoderOverrides encoder;
@@ -119,12 +152,12 @@ std::optional<int> parseOptions(const QStringList &arguments, Options &options)
     const QCommandLineOption replace(QStringLiteral("replace"));
     const QCommandLineOption yes(QStringList{QStringLiteral("y"), QStringLiteral("yes")});
     const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption base(QStringLiteral("base"), QString(), QStringLiteral("FOLDER"));
     QCommandLineParser parser;
-    parser.addOptions({preset, output, beside, replace, yes, json});
+    parser.addOptions({preset, output, beside, replace, yes, json, base});
     parser.addOptions(EncoderOverrides::options());
     parser.addOptions(PathListOptions());
-    static const QByteArray help = QByteArray(BatchHelp).replace("%ENCODER%", QByteArray(EncoderOptionsHelp) + '\n');
-    if (const std::optional<int> exit = ParseCommandLine(parser, QStringLiteral("batch"), help.constData(), arguments))
+    if (const std::optional<int> exit = ParseCommandLine(parser, QStringLiteral("batch"), BatchHelp, arguments))
         return exit;
 
     if (parser.isSet(preset)) {
@@ -149,6 +182,13 @@ std::optional<int> parseOptions(const QStringList &arguments, Options &options)
         options.outputMode = 1;
     } else if (parser.isSet(replace)) {
         options.outputMode = 2;
+    }
+    if (parser.isSet(base)) {
+        QString error;
+        const QString folder = parser.value(base).isEmpty() ? QString() : ExpandHomeFolder(parser.value(base), error);
+        if (folder.isEmpty())
+            return usageError(error.isEmpty() ? QStringLiteral("--base needs a folder") : QStringLiteral("--base ") + error);
+        options.base = platform::withTrailingSlash(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     }
     options.yes = parser.isSet(yes);
     options.json = parser.isSet(json);
@@ -365,8 +405,16 @@ int RunBatchCommand(const QStringList &arguments)
     adding.listener = nullptr;
 
     BatchQueue queue;
-    for (const FileEntry &entry : jobs.entries())
+    for (const FileEntry &entry : jobs.entries()) {
         queue << entry.id;
+        if (!options.base.isEmpty() && !entry.folder.startsWith(options.base)) {
+            platform::removeFolderFiles(tempFolder);
+            platform::removeFolderFiles(repairFolder);
+            WriteText(stderr, QStringLiteral("sonivex-cli batch: --base %1 does not hold %2\n")
+                                  .arg(printablePath(options.base), printablePath(entry.path)));
+            return 2;
+        }
+    }
     if (queue.isEmpty()) {
         platform::removeFolderFiles(tempFolder);
         platform::removeFolderFiles(repairFolder);
@@ -386,6 +434,7 @@ int RunBatchCommand(const QStringList &arguments)
     job.repairFolder = repairFolder;
     job.outputJournalFolder = tempRoot + QStringLiteral("outputs/");
     job.encoderNice = EncoderNiceValueForThisProcess(settings.encoderPriority);
+    job.structureBase = options.base;
 
     BatchState state;
     ResultList results;

@@ -5,37 +5,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-const char *const EncoderOptionsHelp =
-    "Encoder settings (each replaces one field of the preset; the rest stay as the preset has them):\n"
-    "  --cbr=KBPS           constant bitrate: 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160,\n"
-    "                       192, 224, 256 or 320\n"
-    "  --abr=KBPS           average bitrate: 10, 30, 50, ... 310 (steps of 20)\n"
-    "  --vbr=LEVEL          variable bitrate at the encoder's level (-V) 0 (best) to 10; a level\n"
-    "                       with one decimal (2.5) uses the fine quality of the window's advanced\n"
-    "                       variable settings\n"
-    "  --min=KBPS, --max=KBPS, --strict-min\n"
-    "                       with --vbr: the lowest and highest bitrate (one of the constant\n"
-    "                       bitrates), and the lowest kept even in silence\n"
-    "  --channels=MODE      auto (the encoder chooses), mono, joint, stereo or dual\n"
-    "  --resample=HZ        8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 or 48000; off\n"
-    "                       keeps the source's rate\n"
-    "  --quality=N          the encoder's algorithm quality, 0 to 9, 9 best (slowest)\n"
-    "  --priority=N         the encoder's process priority, 0 (lowest) to 4 (highest)\n"
-    "  --keep-dates, --no-keep-dates\n"
-    "                       give each new file its source's dates\n"
-    "  --keep-structure, --no-keep-structure\n"
-    "                       recreate the sources' subfolders below the output folder\n"
-    "  --repair, --no-repair\n"
-    "                       repair files the stream check refuses with the validator, then retry\n"
-    "  --recurse, --no-recurse\n"
-    "                       a folder brings the files of its subfolders too\n"
-    "  --copy-tags, --no-copy-tags\n"
-    "                       carry the tags over to the new files\n"
-    "  --copyright, --no-copyright\n"
-    "                       set the copyright mark of the new files\n"
-    "  --non-original, --no-non-original\n"
-    "                       mark the new files as copies (the original mark cleared)\n";
-
 namespace {
 
 struct Toggle

@@ -33,6 +33,3 @@ private:
     QList<std::pair<EncoderSettingsByte, qint8>> changes;
     bool variableLimits = false; // --min, --max or --strict-min: the advanced variable mode
 };
-
-// The help text of the encoder options, for the batch command's help.
-extern const char *const EncoderOptionsHelp;

@@ -67,6 +67,8 @@ TEST_F(CommandLine, BadInvocationsSayWhatIsWrongAndTouchNothing)
         {{"batch", "--priority=+1", source}, "sonivex-cli batch: --priority must be a number from 0 to 4", true},
         {{"batch", "--keep-dates", "--no-keep-dates", source}, "sonivex-cli batch: choose one of --keep-dates and --no-keep-dates", true},
         {{"batch", "--repair=yes", source}, "sonivex-cli batch: unexpected value after '--repair'", true},
+        {{"batch", "--base=", source}, "sonivex-cli batch: --base needs a folder", true},
+        {{"batch", "--beside", "--base", "PATH/elsewhere", source}, "sonivex-cli batch: --base PATH/elsewhere/ does not hold SOURCE", false},
         // Output forms and path lists.
         {{"info", "--json=1", source}, "sonivex-cli info: unexpected value after '--json'", true},
         {{"info", "--null", source}, "sonivex-cli info: --null goes with --files-from", true},
