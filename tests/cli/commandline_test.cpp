@@ -201,6 +201,20 @@ TEST_F(CommandLine, HelpForEveryCommandAndTheVersion)
     EXPECT_EQ(version.out, QStringLiteral("sonivex-cli (%1) %2\n").arg(info.text(1), info.text(4)));
     EXPECT_FALSE(info.text(4).isEmpty());
     EXPECT_EQ(version.err, QString());
+
+    // The window program answers without a display, a window or its settings.
+    QProcess window;
+    QProcessEnvironment env = environment();
+    for (const char *display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(display);
+    window.setProcessEnvironment(env);
+    window.start(testsupport::binaryPath("sonivex"), {"--version"});
+    ASSERT_TRUE(window.waitForFinished(60000));
+    EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(window.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(window.readAllStandardOutput()), QStringLiteral("sonivex (%1) %2\n").arg(info.text(1), info.text(4)));
+    EXPECT_EQ(window.readAllStandardError(), QByteArray());
+    EXPECT_FALSE(QFileInfo::exists(path("home"))) << "no data folder";
 }
 
 TEST_F(CommandLine, ReadOnlyCommandsCreateNothing)
