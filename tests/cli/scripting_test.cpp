@@ -80,6 +80,50 @@ TEST_F(Scripting, EncoderSettingsReplaceThePresetsFields)
     }
 }
 
+TEST_F(Scripting, EncoderSettingsReachTheEncodersCommandLine)
+{
+    // The encoder is caught while it runs: its arguments up to the input file, and its nice value.
+    const QString source = song(0, "music/one.mp3");
+    struct Case
+    {
+        QStringList options;
+        const char *arguments;
+        int nice;
+    } cases[] = {
+        {{}, "--abr 130 -m a -q 3 -o --nohist --noreplaygain", 10},
+        // (Only priorities that lower the encoder's priority: those need no right of the user.)
+        {{"--quality=9", "--copyright", "--no-non-original", "--priority=0"}, "--abr 130 -m a -q 0 -c --nohist --noreplaygain", 19},
+        {{"--vbr=2.5", "--min=64", "--max=256", "--strict-min"}, "-V 2.5 -b 64 -F -B 256 -m a -q 3 -o --nohist --noreplaygain", 10},
+        {{"--vbr=4", "--max=256"}, "-V 4.0 -b 96 -B 256 -m a -q 3 -o --nohist --noreplaygain", 10},
+        {{"--vbr=10", "--resample=11025", "--channels=dual"}, "-V 10 -m d --resample 11.025 -q 3 -o --nohist --noreplaygain", 10},
+        {{"--cbr=8", "--resample=8000", "--non-original"}, "--cbr -b 8 -m a --resample 8 -q 3 -o -t --nohist --noreplaygain", 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        QDir(path("out")).removeRecursively();
+        QProcess process;
+        start(process, c.options + QStringList{"-o", path("out"), source});
+        const auto encoder = static_cast<pid_t>(encoderOf(process.processId()));
+        ASSERT_GT(encoder, 0);
+        ::kill(encoder, SIGSTOP);
+        const QList<QByteArray> arguments = readFile(QStringLiteral("/proc/%1/cmdline").arg(encoder)).split('\0');
+        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(encoder));
+        ::kill(encoder, SIGCONT);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitCode(), 0);
+        QStringList given;
+        for (const QByteArray &argument : arguments.mid(1)) {
+            if (argument.startsWith('/'))
+                break; // the input file
+            if (argument != "--mp3input") // how every source is read
+                given << QString::fromUtf8(argument);
+        }
+        EXPECT_EQ(given.join(' ').toStdString(), c.arguments);
+        // Field 19 of the process's status line, counted after the name in parentheses.
+        EXPECT_EQ(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(16).toInt(), c.nice) << stat.toStdString();
+    }
+}
+
 TEST_F(Scripting, FileSettingsChangeWhatTheBatchDoes)
 {
     const QString top = song(0, "music/one.mp3");
