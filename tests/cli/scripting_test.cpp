@@ -140,10 +140,11 @@ TEST_F(Scripting, FileSettingsChangeWhatTheBatchDoes)
         QStringList options;
         QStringList made;
         bool datesKept;
+        bool tagsCopied;
     } cases[] = {
-        {{}, {"one.mp3", "sub/two.mp3"}, false},
-        {{"--no-keep-structure", "--keep-dates"}, {"one.mp3", "two.mp3"}, true},
-        {{"--no-recurse"}, {"one.mp3"}, false},
+        {{}, {"one.mp3", "sub/two.mp3"}, false, true},
+        {{"--no-keep-structure", "--keep-dates"}, {"one.mp3", "two.mp3"}, true, true},
+        {{"--no-recurse", "--no-copy-tags"}, {"one.mp3"}, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
@@ -157,6 +158,7 @@ TEST_F(Scripting, FileSettingsChangeWhatTheBatchDoes)
         made.sort();
         EXPECT_EQ(made, c.made);
         EXPECT_EQ(QFileInfo(path("out/one.mp3")).lastModified() == dated, c.datesKept);
+        EXPECT_EQ(cli({"info", path("out/one.mp3")}).out.contains("\tTitle 0\tArtist\tAlbum\t"), c.tagsCopied);
     }
 }
 
