@@ -106,7 +106,6 @@ const char *const BatchHelp =
     "  --non-original, --no-non-original\n"
     "                       mark the new files as copies (the original mark cleared)\n"
     "\n"
-    "\n"
     "Files whose names are not valid UTF-8 cannot be read by name; they are listed on standard error\n"
     "and left out. So is every PATH that adds nothing (missing, not an MPEG audio stream, too small,\n"
     "unreadable; a folder or playlist without such files), with its reason.\n"
@@ -224,7 +223,7 @@ void onInterrupt(int signalNumber)
 
 // Names this system's encoding cannot carry (bytes that are not UTF-8) can be neither listed nor
 // opened by name, so the adding passes over them without a word. They are named here, as they
-// stand, so the user knows which files the batch leaves out. Returns how many there are.
+// stand (and with --json in Base64 too), so the user knows which files the batch leaves out.
 void reportUnreadableNames(const QStringList &paths, bool recurse, BatchReport &report)
 {
     namespace fs = std::filesystem;

@@ -216,10 +216,14 @@ int RunInfoCommand(const QStringList &arguments)
     context.options.recurseFolders = defaults.recurseFolders != 0;
     context.options.repairInvalid = false;
     context.listener = &printer;
-    for (const QString &argument : paths.paths)
-        AddPaths(context, {QDir::cleanPath(QFileInfo(argument).absoluteFilePath())});
-    for (const QByteArray &native : paths.unreadable)
-        printer.unreadableName(native);
+    // In the order given: a name that cannot be read takes its place among the others.
+    qsizetype unreadable = 0;
+    for (qsizetype n = 0; n <= paths.paths.size(); ++n) {
+        for (; unreadable < paths.unreadable.size() && paths.unreadableAt.at(unreadable) <= n; ++unreadable)
+            printer.unreadableName(paths.unreadable.at(unreadable));
+        if (n < paths.paths.size())
+            AddPaths(context, {QDir::cleanPath(QFileInfo(paths.paths.at(n)).absoluteFilePath())});
+    }
     printer.summary();
     std::fflush(stdout);
     return printer.refused > 0 ? 1 : 0;

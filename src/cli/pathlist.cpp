@@ -43,10 +43,12 @@ std::optional<PathListError> CollectPaths(const QCommandLineParser &parser, Path
     list.fromFile = true;
     for (const QByteArray &native : SplitPathList(bytes, parser.isSet(QStringLiteral("null")))) {
         const QString path = QFile::decodeName(native);
-        if (QFile::encodeName(path) == native)
+        if (QFile::encodeName(path) == native) {
             list.paths << path;
-        else
+        } else {
             list.unreadable << native;
+            list.unreadableAt << int(list.paths.size());
+        }
     }
     return std::nullopt;
 }

@@ -17,6 +17,7 @@ struct PathList
 {
     QStringList paths;
     QList<QByteArray> unreadable; // names from the list that are not valid UTF-8, as given
+    QList<int> unreadableAt;      // for each, how many of `paths` came before it
     bool fromFile = false;        // --files-from was given (an empty list is then no usage error)
 };
 

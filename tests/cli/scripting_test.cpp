@@ -290,7 +290,8 @@ TEST_F(Scripting, PathsFromAListOrStandardInput)
     const QString broken = song(1, "music/line\nbreak.mp3");
     const QString plain = song(2, "music/plain.mp3");
     ASSERT_TRUE(testsupport::writeFile(path("lines.txt"), (plain + "\n\n" + tabbed + "\n").toUtf8()));
-    const QByteArray nulList = (broken + '\0' + plain + '\0').toUtf8() + QFile::encodeName(path("music/")) + "caf\xe9.mp3" + '\0';
+    const QByteArray nulList = (broken + '\0').toUtf8() + QFile::encodeName(path("music/")) + "caf\xe9.mp3" + '\0'
+                               + (plain + '\0').toUtf8();
     ASSERT_TRUE(testsupport::writeFile(path("nul.list"), nulList));
 
     struct Case
@@ -303,7 +304,7 @@ TEST_F(Scripting, PathsFromAListOrStandardInput)
         {{"--files-from", path("lines.txt")}, {}, {plain, tabbed}, 0},
         {{"--files-from=-"}, readFile(path("lines.txt")), {plain, tabbed}, 0},
         {{broken, "--files-from=" + path("lines.txt")}, {}, {broken, plain, tabbed}, 0},
-        {{"--null", "--files-from=-"}, nulList, {broken, plain}, 1},
+        {{"--null", "--files-from=-"}, nulList, {broken, "(refused)", plain}, 1},
         {{"--files-from=-"}, {}, {}, 0},
     };
     for (const Case &c : cases) {
@@ -315,6 +316,7 @@ TEST_F(Scripting, PathsFromAListOrStandardInput)
             if (object["type"] == "file")
                 listed << object["path"].toString();
             if (object["type"] == "refused") {
+                listed << "(refused)";
                 EXPECT_EQ(object["reason"].toString(), "not_utf8");
                 EXPECT_TRUE(QByteArray::fromBase64(object["path_base64"].toString().toLatin1()).endsWith("caf\xe9.mp3"));
             }
