@@ -5,6 +5,10 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+#include <tuple>
+
 namespace {
 
 struct Toggle
