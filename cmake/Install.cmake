@@ -1,5 +1,5 @@
 # What `cmake --install` puts in place: the two programs, the desktop entry with its icon, MIME
-# addition and AppStream metainfo, and the manual pages.
+# addition and AppStream metainfo, the manual pages and the command's bash completion.
 include(GNUInstallDirs)
 
 set(SONIVEX_APP_ID org.example.Sonivex)
@@ -32,6 +32,10 @@ add_custom_command(OUTPUT ${changelog}
                    VERBATIM)
 add_custom_target(sonivex_changelog ALL DEPENDS ${changelog})
 install(FILES ${changelog} DESTINATION ${doc_dir})
+
+# Completion for bash, where the bash-completion package loads it on first use.
+install(FILES ${desktop_dir}/completion/sonivex-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 install(FILES ${desktop_dir}/sonivex.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${desktop_dir}/sonivex-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages

@@ -5,6 +5,7 @@
 #include "shell/program.h"
 #include "shell/programname.h"
 #include "shell/startup.h"
+#include "shell/startupoptions.h"
 #include "ui/desktophost.h"
 #include "ui/desktopnotifier.h"
 #include "ui/informationwindow.h"
@@ -33,10 +34,31 @@ namespace {
     ::_exit(0);
 }
 
+// "sonivex --version": the name and version on standard output, without a window or a display.
+int printVersion(int argc, char **argv)
+{
+    QCoreApplication core(argc, argv);
+    InfoTable info;
+    if (!LoadInfoTable(info)) {
+        std::fputs("sonivex: the program's information table cannot be loaded\n", stderr);
+        return 1;
+    }
+    const QByteArray line = VersionLine(QStringLiteral("sonivex"), info).toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (AsksForVersion(arguments))
+            return printVersion(argc, argv);
+    }
     QApplication app(argc, argv);
     // Ties the windows to the installed sonivex.desktop (its icon and name in docks and task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral("sonivex"));

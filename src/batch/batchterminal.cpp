@@ -143,15 +143,16 @@ void TerminalFrontEnd::showResults(ResultList &results)
     }
     const int total = state ? state->totalFiles.load() : static_cast<int>(rows.size());
     allDone = done && rows.size() >= total;
-    text += QLatin1Char('\n') + texts.text(232) + QLatin1Char('\n') + SummaryCountLine(rows, total, texts)
-        + QLatin1Char('\n') + SummarySizeLine(rows, texts) + QLatin1Char('\n');
     write(reportStream, text);
+    // The summary is for people: it goes with the progress, so the report holds only data.
+    write(progressStream, QLatin1Char('\n') + texts.text(232) + QLatin1Char('\n') + SummaryCountLine(rows, total, texts)
+                              + QLatin1Char('\n') + SummarySizeLine(rows, texts) + QLatin1Char('\n'));
 }
 
 void TerminalFrontEnd::showNoResultsNotice()
 {
     allDone = false;
-    write(reportStream, texts.text(231) + QStringLiteral(": ") + texts.text(280) + QLatin1Char('\n'));
+    write(progressStream, texts.text(231) + QStringLiteral(": ") + texts.text(280) + QLatin1Char('\n'));
 }
 
 void TerminalFrontEnd::showFatalError(const QString &text)

@@ -15,8 +15,8 @@
 class JobList;
 
 // A batch in a terminal: the file in work and its progress on `progress` (rewritten in place
-// when that is a terminal, one line per file otherwise), the results and their totals on
-// `report`. There are no windows to hide or show.
+// when that is a terminal, one line per file otherwise), one result line per file on `report`,
+// and the summary after the progress on `progress`. There are no windows to hide or show.
 class TerminalFrontEnd : public BatchFrontEnd
 {
 public:
@@ -38,14 +38,21 @@ public:
     // The batch in work was then asked to stop in order: nobody reads what it would report.
     bool streamFailed() const { return progressFailed.load() || reportFailed.load(); }
 
-private:
-    void report(BatchState &state);
+protected:
+    // Writes to one of the two streams; a failed write stops the batch in order (see streamFailed).
     void write(std::FILE *stream, const QString &text);
+    void setEveryFileDone(bool done) { allDone = done; }
+    // The batch in work, once the progress display opened; null before.
+    BatchState *batchState() const { return state; }
 
     std::FILE *progressStream;
     std::FILE *reportStream;
     const JobList &jobs;
     const TextTable &texts;
+
+private:
+    void report(BatchState &state);
+
     bool interactive;
     BatchState *state = nullptr;
     std::thread reporter;

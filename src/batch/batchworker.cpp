@@ -90,7 +90,7 @@ void BatchWorker::runQueue()
         QStringList paths;
         for (const FileEntry &listed : job.jobList->entries())
             paths << listed.path;
-        baseFolder = CommonBaseFolder(paths);
+        baseFolder = job.structureBase.isEmpty() ? CommonBaseFolder(paths) : job.structureBase;
     }
     CreateFolderChain(job.tempFolder);
     batchStart = BatchClockMs();

@@ -39,6 +39,10 @@ struct BatchJob
     // tempFolder + "outputs/". Every front end that shares it cleans up after the others.
     QString outputJournalFolder;
     std::optional<int> encoderNice;
+    // With keepFolderStructure: the folder (ending with "/") whose subfolders are recreated below
+    // the output folder; empty means the folder all listed files share. Shards of one collection
+    // given the same base place their files as one batch of the whole collection would.
+    QString structureBase;
 };
 
 // Re-encodes the queued files one after the other: output folder and names, the overwrite

@@ -5,9 +5,13 @@
 #include "batch/batchterminal.h"
 #include "batch/outputjournal.h"
 #include "batch/validator.h"
+#include "cli/batchreport.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
+#include "cli/encoderoptions.h"
+#include "cli/pathlist.h"
 #include "cli/pathrefusal.h"
+#include "cli/runfolders.h"
 #include "encoder/encoderarguments.h"
 #include "encoder/encoderpriority.h"
 #include "joblist/addfiles.h"
@@ -32,7 +36,8 @@
 #include <sys/types.h>
 
 const char *const BatchHelp =
-    "usage: sonivex-cli batch [-p N] [-o FOLDER | --beside | --replace] [-y] [--] PATH...\n"
+    "usage: sonivex-cli batch [-p N] [-o FOLDER | --beside | --replace] [-y] [ENCODER SETTINGS]\n"
+    "                         [--base=FOLDER] [--json] [--files-from=FILE [--null]] [--] PATH...\n"
     "\n"
     "Re-encodes MPEG audio files (MP1, MP2, MP3) as the window program's batch does. Each PATH is a\n"
     "file, a folder (its files are added, with its subfolders when the preset says so) or a\n"
@@ -47,13 +52,59 @@ const char *const BatchHelp =
     "  --replace            replace the source files with the new files (needs --yes); a\n"
     "                       source stays when its new file would not be at least 1 % smaller\n"
     "  -y, --yes            replace existing files without asking; without it they are kept\n"
+    "  --base=FOLDER        with the folder structure kept, recreate the subfolders below FOLDER\n"
+    "                       (which must hold every file) instead of below the folder all the\n"
+    "                       files share; shards of one collection then place their files alike\n"
+    "  --json               print one JSON object per line (JSON Lines) instead of the result\n"
+    "                       lines and the summary (see below)\n"
+    "  --files-from=FILE    read more paths from FILE (\"-\": standard input), one a line\n"
+    "  --null               with --files-from: the paths are each ended by a NUL byte (find -print0)\n"
     "  -h, --help           print this help\n"
     "\n"
     "An option's value may follow after \"=\" or as the next argument (--output FOLDER, -o FOLDER).\n"
     "After \"--\" every argument is a PATH, even one that starts with \"-\".\n"
     "Without --output, --beside or --replace the preset decides where the new files go.\n"
-    "Progress goes to standard error; one line per file (new file, result, MB before, MB after,\n"
-    "change) and the totals go to standard output.\n"
+    "Progress and the summary go to standard error; one line per file goes to standard output,\n"
+    "with these fields separated by tabs: new file, result, MB before, MB after, change. Tabs and\n"
+    "line breaks in names are printed as spaces there: a name that holds them needs --json.\n"
+    "\n"
+    "With --json, standard output holds one object per line: {\"type\":\"left_out\", \"path\",\n"
+    "\"reason\", \"reason_text\"} for each path that added nothing, {\"type\":\"file\", \"source\",\n"
+    "\"output\", \"status\" (a stable key such as \"done\"), \"status_text\" (in your language), \"error\",\n"
+    "\"repaired\", \"size_before\", \"size_after\" (bytes), \"change_percent\"} for each file, then\n"
+    "{\"type\":\"summary\", \"files\", \"processed\", \"done\", \"failed\", \"not_processed\", \"left_out\",\n"
+    "\"size_before\", \"size_after\", \"interrupted\", \"signal\"}. A path that is not valid UTF-8 also\n"
+    "gets the same key with \"_base64\" added, holding its exact bytes.\n"
+    "\n"
+    "Encoder settings (each replaces one field of the preset; the rest stay as the preset has them):\n"
+    "  --cbr=KBPS           constant bitrate: 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160,\n"
+    "                       192, 224, 256 or 320\n"
+    "  --abr=KBPS           average bitrate: 10, 30, 50, ... 310 (steps of 20)\n"
+    "  --vbr=LEVEL          variable bitrate at the encoder's level (-V) 0 (best) to 10; a level\n"
+    "                       with one decimal (2.5) uses the fine quality of the window's advanced\n"
+    "                       variable settings\n"
+    "  --min=KBPS, --max=KBPS, --strict-min\n"
+    "                       with --vbr: the lowest and highest bitrate (one of the constant\n"
+    "                       bitrates), and the lowest kept even in silence\n"
+    "  --channels=MODE      auto (the encoder chooses), mono, joint, stereo or dual\n"
+    "  --resample=HZ        8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 or 48000; off\n"
+    "                       keeps the source's rate\n"
+    "  --quality=N          the encoder's algorithm quality, 0 to 9, 9 best (slowest)\n"
+    "  --priority=N         the encoder's process priority, 0 (lowest) to 4 (highest)\n"
+    "  --keep-dates, --no-keep-dates\n"
+    "                       give each new file its source's dates\n"
+    "  --keep-structure, --no-keep-structure\n"
+    "                       recreate the sources' subfolders below the output folder\n"
+    "  --repair, --no-repair\n"
+    "                       repair files the stream check refuses with the validator, then retry\n"
+    "  --recurse, --no-recurse\n"
+    "                       a folder brings the files of its subfolders too\n"
+    "  --copy-tags, --no-copy-tags\n"
+    "                       carry the tags over to the new files\n"
+    "  --copyright, --no-copyright\n"
+    "                       set the copyright mark of the new files\n"
+    "  --non-original, --no-non-original\n"
+    "                       mark the new files as copies (the original mark cleared)\n"
     "\n"
     "Files whose names are not valid UTF-8 cannot be read by name; they are listed on standard error\n"
     "and left out. So is every PATH that adds nothing (missing, not an MPEG audio stream, too small,\n"
@@ -68,8 +119,9 @@ const char *const BatchHelp =
     "the batch; a second one ends the program at once.\n"
     "\n"
     "Exit status: 0 when every file was done and every PATH added files, 1 otherwise, 2 for a\n"
-    "usage error, a preset that does not exist or an output folder that cannot be made (nothing is\n"
-    "touched then), 128 plus the signal's number when the batch was interrupted (130 for Ctrl+C).\n";
+    "usage error, a preset that does not exist, a setting the window does not allow, an output\n"
+    "folder that cannot be made or a --files-from FILE that cannot be read (nothing is touched\n"
+    "then), 128 plus the signal's number when the batch was interrupted (130 for Ctrl+C).\n";
 
 namespace {
 
@@ -78,8 +130,11 @@ struct Options
     std::optional<int> preset;
     std::optional<int> outputMode;
     QString outputFolder;
+    QString base;
     bool yes = false;
-    QStringList paths;
+    bool json = false;
+    EncoderOverrides encoder;
+    PathList paths;
 };
 
 int usageError(const QString &message)
@@ -95,8 +150,12 @@ std::optional<int> parseOptions(const QStringList &arguments, Options &options)
     const QCommandLineOption beside(QStringLiteral("beside"));
     const QCommandLineOption replace(QStringLiteral("replace"));
     const QCommandLineOption yes(QStringList{QStringLiteral("y"), QStringLiteral("yes")});
+    const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption base(QStringLiteral("base"), QString(), QStringLiteral("FOLDER"));
     QCommandLineParser parser;
-    parser.addOptions({preset, output, beside, replace, yes});
+    parser.addOptions({preset, output, beside, replace, yes, json, base});
+    parser.addOptions(EncoderOverrides::options());
+    parser.addOptions(PathListOptions());
     if (const std::optional<int> exit = ParseCommandLine(parser, QStringLiteral("batch"), BatchHelp, arguments))
         return exit;
 
@@ -123,12 +182,24 @@ std::optional<int> parseOptions(const QStringList &arguments, Options &options)
     } else if (parser.isSet(replace)) {
         options.outputMode = 2;
     }
-    options.yes = parser.isSet(yes);
-    for (const QString &path : parser.positionalArguments()) {
-        if (!path.isEmpty())
-            options.paths << path;
+    if (parser.isSet(base)) {
+        QString error;
+        const QString folder = parser.value(base).isEmpty() ? QString() : ExpandHomeFolder(parser.value(base), error);
+        if (folder.isEmpty())
+            return usageError(error.isEmpty() ? QStringLiteral("--base needs a folder") : QStringLiteral("--base ") + error);
+        options.base = platform::withTrailingSlash(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     }
-    if (options.paths.isEmpty())
+    options.yes = parser.isSet(yes);
+    options.json = parser.isSet(json);
+    if (const std::optional<QString> error = options.encoder.read(parser))
+        return usageError(*error);
+    if (const std::optional<PathListError> error = CollectPaths(parser, options.paths)) {
+        if (error->usage)
+            return usageError(error->message);
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: %1\n").arg(error->message));
+        return 2;
+    }
+    if (options.paths.paths.isEmpty() && options.paths.unreadable.isEmpty() && !options.paths.fromFile)
         return usageError(QStringLiteral("no file, folder or playlist given"));
     return std::nullopt;
 }
@@ -150,37 +221,16 @@ void onInterrupt(int signalNumber)
     std::signal(signalNumber, SIG_DFL);
 }
 
-// Removes the run folders of earlier commands that were killed (their process is gone). A folder
-// whose number belongs to a running process stays, whatever that process is.
-void removeEndedRunFolders(const QString &tempRoot)
-{
-    const QStringList names = QDir(tempRoot).entryList({QStringLiteral("cli-*")},
-                                                       QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QString &name : names) {
-        bool ok = false;
-        const qint64 pid = name.mid(4).toLongLong(&ok);
-        if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
-            continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        platform::removeFolderFiles(tempRoot + name + QLatin1Char('/'));
-    }
-}
-
 // Names this system's encoding cannot carry (bytes that are not UTF-8) can be neither listed nor
 // opened by name, so the adding passes over them without a word. They are named here, as they
-// stand, so the user knows which files the batch leaves out. Returns how many there are.
-int reportUnreadableNames(const QStringList &paths, bool recurse)
+// stand (and with --json in Base64 too), so the user knows which files the batch leaves out.
+void reportUnreadableNames(const QStringList &paths, bool recurse, BatchReport &report)
 {
     namespace fs = std::filesystem;
-    int count = 0;
     auto check = [&](const fs::path &entry) {
         const QByteArray name(entry.filename().c_str());
-        if (QFile::encodeName(QFile::decodeName(name)) == name)
-            return;
-        ++count;
-        const QByteArray line = "sonivex-cli batch: left out, the name is not valid UTF-8: " + QByteArray(entry.c_str()) + '\n';
-        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        if (QFile::encodeName(QFile::decodeName(name)) != name)
+            report.leftOutNative(QByteArray(entry.c_str()));
     };
     for (const QString &path : paths) {
         const fs::path top(QFile::encodeName(path).toStdString());
@@ -197,7 +247,6 @@ int reportUnreadableNames(const QStringList &paths, bool recurse)
                 check(it->path());
         }
     }
-    return count;
 }
 
 // A path on one line of the terminal: control characters become spaces.
@@ -215,20 +264,19 @@ QString printablePath(QString path)
 class RefusalReporter : public AddListener
 {
 public:
+    explicit RefusalReporter(BatchReport &report) : report(report) {}
     void entryAdded(const FileEntry &, bool) override {}
-    void pathDone(const PathReport &report) override
+    void pathDone(const PathReport &path) override
     {
-        for (const LeftOut &item : report.leftOut)
-            WriteText(stderr, QStringLiteral("sonivex-cli batch: left out, %1: %2\n")
-                                  .arg(LeftOutReasonText(item.reason), printablePath(item.path)));
-        const QString reason = PathRefusalReason(report);
-        if (reason.isEmpty())
-            return;
-        ++refused;
-        WriteText(stderr, QStringLiteral("sonivex-cli batch: left out, %1: %2\n").arg(reason, printablePath(report.path)));
+        for (const LeftOut &item : path.leftOut)
+            report.leftOut(item.path, LeftOutReasonKey(item.reason), LeftOutReasonText(item.reason), false);
+        const QString reason = PathRefusalReason(path);
+        if (!reason.isEmpty())
+            report.leftOut(path.path, PathRefusalKey(path), reason, true);
     }
 
-    int refused = 0;
+private:
+    BatchReport &report;
 };
 
 } // namespace
@@ -273,6 +321,8 @@ int RunBatchCommand(const QStringList &arguments)
         WriteText(stderr, QStringLiteral("sonivex-cli batch: no preset can be applied\n"));
         return 1;
     }
+    if (const std::optional<QString> error = options.encoder.applyTo(settings))
+        return usageError(*error);
     if (options.outputMode) {
         settings.outputMode = static_cast<qint8>(*options.outputMode);
         if (*options.outputMode == 0)
@@ -318,7 +368,7 @@ int RunBatchCommand(const QStringList &arguments)
     // Temporary files in a folder of this run's own inside the program's temp folder: the window
     // program's clean-up leaves subfolders alone, and this one goes when the command ends.
     const QString tempRoot = tempFolderPath(platform::userRuntimeFolder(info.text(3)), info);
-    const QString tempFolder = tempRoot + QStringLiteral("cli-%1/").arg(QCoreApplication::applicationPid());
+    const QString tempFolder = tempRoot + RunFolderName() + QLatin1Char('/');
     if (tempRoot.isEmpty() || !platform::createPrivateFolder(tempRoot) || !platform::createPrivateFolder(tempFolder)) {
         WriteText(stderr, QStringLiteral("sonivex-cli batch: no private temporary folder can be had\n"));
         return 1;
@@ -328,11 +378,11 @@ int RunBatchCommand(const QStringList &arguments)
     const QString repairRoot = cacheRoot.isEmpty() ? QString() : cacheRoot + QStringLiteral("repair/");
     QString repairFolder = tempFolder;
     if (!repairRoot.isEmpty() && platform::createPrivateFolder(repairRoot))
-        repairFolder = repairRoot + QStringLiteral("cli-%1/").arg(QCoreApplication::applicationPid());
+        repairFolder = repairRoot + RunFolderName() + QLatin1Char('/');
     // What a killed command left behind goes at the next run, whatever that run does.
-    removeEndedRunFolders(tempRoot);
+    RemoveEndedRunFolders(tempRoot);
     if (repairFolder != tempFolder)
-        removeEndedRunFolders(repairRoot);
+        RemoveEndedRunFolders(repairRoot);
     RemoveAbandonedOutputs(tempRoot + QStringLiteral("outputs/"));
 
     JobList jobs;
@@ -342,22 +392,34 @@ int RunBatchCommand(const QStringList &arguments)
     adding.options.tempFolder = repairFolder;
     adding.options.useValidator(paths.validatorPath);
     QStringList absolutePaths;
-    for (const QString &path : options.paths)
+    for (const QString &path : options.paths.paths)
         absolutePaths << QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const int unreadable = reportUnreadableNames(absolutePaths, adding.options.recurseFolders);
-    RefusalReporter refusals;
+    BatchReport report(jobs, texts, options.json, interruptingSignal);
+    for (const QByteArray &native : options.paths.unreadable)
+        report.leftOutNative(native);
+    reportUnreadableNames(absolutePaths, adding.options.recurseFolders, report);
+    RefusalReporter refusals(report);
     adding.listener = &refusals;
     AddPaths(adding, absolutePaths);
     adding.listener = nullptr;
-    const int leftOut = unreadable + refusals.refused;
 
     BatchQueue queue;
-    for (const FileEntry &entry : jobs.entries())
+    for (const FileEntry &entry : jobs.entries()) {
         queue << entry.id;
+        if (!options.base.isEmpty() && !entry.folder.startsWith(options.base)) {
+            platform::removeFolderFiles(tempFolder);
+            platform::removeFolderFiles(repairFolder);
+            WriteText(stderr, QStringLiteral("sonivex-cli batch: --base %1 does not hold %2\n")
+                                  .arg(printablePath(options.base), printablePath(entry.path)));
+            return 2;
+        }
+    }
     if (queue.isEmpty()) {
         platform::removeFolderFiles(tempFolder);
         platform::removeFolderFiles(repairFolder);
         WriteText(stderr, QStringLiteral("sonivex-cli batch: no MPEG audio file found\n"));
+        if (options.json)
+            report.showNoResultsNotice();
         return 1;
     }
 
@@ -371,13 +433,13 @@ int RunBatchCommand(const QStringList &arguments)
     job.repairFolder = repairFolder;
     job.outputJournalFolder = tempRoot + QStringLiteral("outputs/");
     job.encoderNice = EncoderNiceValueForThisProcess(settings.encoderPriority);
+    job.structureBase = options.base;
 
     BatchState state;
     ResultList results;
-    TerminalFrontEnd frontEnd(stderr, stdout, jobs, texts);
     TerminalUi ui(stderr, options.yes);
     LogindShutdown shutdown; // never used: nothing here asks for it
-    BatchController controller(job, {&queue, &state, &results, &ui, &texts, &frontEnd, &shutdown});
+    BatchController controller(job, {&queue, &state, &results, &ui, &texts, &report, &shutdown});
 
     interruptedState = &state;
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
@@ -395,5 +457,5 @@ int RunBatchCommand(const QStringList &arguments)
                                          "in order\n"));
         return 128 + signalNumber;
     }
-    return frontEnd.everyFileDone() && leftOut == 0 && !frontEnd.streamFailed() ? 0 : 1;
+    return report.everyFileDone() && report.leftOutCount() == 0 && !report.streamFailed() ? 0 : 1;
 }

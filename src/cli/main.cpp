@@ -4,6 +4,7 @@
 #include "cli/infocommand.h"
 #include "cli/presetscommand.h"
 #include "settings/texttable.h"
+#include "shell/programname.h"
 
 #include <QCoreApplication>
 
@@ -46,7 +47,7 @@ int printVersion()
         WriteText(stderr, QStringLiteral("sonivex-cli: the program's information table cannot be loaded\n"));
         return 1;
     }
-    WriteText(stdout, QStringLiteral("sonivex-cli (%1) %2\n").arg(info.text(1), info.text(4)));
+    WriteText(stdout, VersionLine(QStringLiteral("sonivex-cli"), info) + QLatin1Char('\n'));
     return 0;
 }
 

@@ -34,3 +34,33 @@ QString PathRefusalReason(const PathReport &report)
     }
     return {};
 }
+
+QString PathRefusalKey(const PathReport &report)
+{
+    if (report.added > 0 || report.listed > 0)
+        return {};
+    if (report.kind == PathReport::Kind::Folder)
+        return QStringLiteral("empty_folder");
+    if (report.kind == PathReport::Kind::Playlist && report.outcome != EntryOutcome::Missing)
+        return QStringLiteral("empty_playlist");
+    switch (report.outcome) {
+    case EntryOutcome::Added:
+    case EntryOutcome::AlreadyListed:
+        return {};
+    case EntryOutcome::WrongExtension: return QStringLiteral("wrong_extension");
+    case EntryOutcome::Missing: return QStringLiteral("unreadable");
+    case EntryOutcome::HiddenOrSystem: return QStringLiteral("hidden_or_special");
+    case EntryOutcome::TooSmall: return QStringLiteral("too_small");
+    case EntryOutcome::NotMpeg: return QStringLiteral("not_mpeg");
+    }
+    return {};
+}
+
+QString LeftOutReasonKey(LeftOutReason reason)
+{
+    switch (reason) {
+    case LeftOutReason::FolderInPlaylist: return QStringLiteral("folder_in_playlist");
+    case LeftOutReason::LinkedFolder: return QStringLiteral("linked_folder");
+    }
+    return QStringLiteral("left_out");
+}

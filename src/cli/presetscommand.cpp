@@ -21,7 +21,9 @@ const char *const PresetsHelp =
     "would use, or PRESETS-FILE) and prints the file's path, the start preset, then one line per\n"
     "preset with these fields, separated by tabs:\n"
     "\n"
-    "  number, name, the nice value the encoder runs at, the encoder arguments\n"
+    "  number, name, the nice value the encoder runs at, the encoder arguments, where the new\n"
+    "  files go (folder: into the output folder, beside: into a folder \"output\" beside each source,\n"
+    "  replace: in place of the sources), the output folder (\"output/\" for beside, empty for replace)\n"
     "\n"
     "A preset whose values are out of range is applied as preset 0; its line then shows preset 0's\n"
     "arguments, marked \"(applies preset 0)\"; so is a record that the end of the file cuts short or\n"
@@ -42,6 +44,17 @@ QString field(QString text)
             c = QLatin1Char(' ');
     }
     return text;
+}
+
+// Where a preset puts the new files, as a word.
+QString outputModeKey(int outputMode)
+{
+    switch (outputMode) {
+    case 0: return QStringLiteral("folder");
+    case 1: return QStringLiteral("beside");
+    case 2: return QStringLiteral("replace");
+    default: return QStringLiteral("-");
+    }
 }
 
 // The data folder start-up chooses (beside the program in portable mode, else per user), without
@@ -137,6 +150,9 @@ int RunPresetsCommand(const QStringList &arguments)
             QStringLiteral("nice ") + QString::number(EncoderNiceValueForThisProcess(applied.encoderPriority)),
             (number == n ? QString() : QStringLiteral("(applies preset 0) "))
                 + EncoderArgumentText(BuildEncoderArguments(applied)).trimmed(),
+            outputModeKey(applied.outputMode),
+            applied.outputMode == 0 ? field(applied.outputFolder)
+                                    : (applied.outputMode == 1 ? QStringLiteral("output/") : QString()),
         };
         out += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }

@@ -3,6 +3,7 @@
 #include "platform/fileinfo.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,10 +14,51 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Temporaries of an unpacking that holds no folder lock (a file system without locks) are left
+// alone this long, so that a second program unpacking at the same moment never loses its file.
+constexpr qint64 UnlockedStaleSeconds = 600;
+
+// An exclusive lock on the folder that holds a stored program's target, held while the program is
+// checked and written. Commands started together on a fresh data folder otherwise unpack at the
+// same moment, and one's clean-up or failure would delete the other's file. The lock is on the
+// folder itself, so it adds no file; a file system without locks leaves it unheld.
+class TargetFolderLock
+{
+public:
+    explicit TargetFolderLock(const QString &target)
+    {
+        const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+        fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        int rc;
+        do {
+            rc = ::flock(fd, LOCK_EX);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~TargetFolderLock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    TargetFolderLock(const TargetFolderLock &) = delete;
+    TargetFolderLock &operator=(const TargetFolderLock &) = delete;
+
+    bool held() const { return fd >= 0; }
+
+private:
+    int fd = -1;
+};
 
 QByteArray carriedDigest(const PayloadData &data)
 {
@@ -49,21 +91,26 @@ bool writeAll(int fd, const unsigned char *data, qint64 size)
 }
 
 // Removes what an unpacking that was killed left beside `target`: regular files named as the
-// temporary names below are (target + "." + six characters).
-void removeStaleTemporaries(const QString &target)
+// temporary names below are (target + "." + six characters). Under the folder lock no other
+// unpacking is under way, so every one goes; without it only those older than any unpacking.
+void removeStaleTemporaries(const QString &target, bool locked)
 {
     const QFileInfo info(target);
     const QString prefix = info.fileName() + QLatin1Char('.');
-    const QStringList names = QDir(info.absolutePath()).entryList({prefix + QStringLiteral("??????")},
-                                                                  QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QString &name : names)
-        QFile::remove(info.absolutePath() + QLatin1Char('/') + name);
+    const QFileInfoList found = QDir(info.absolutePath()).entryInfoList({prefix + QStringLiteral("??????")},
+                                                                        QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QFileInfo &file : found) {
+        if (locked || file.lastModified().secsTo(now) > UnlockedStaleSeconds)
+            QFile::remove(file.absoluteFilePath());
+    }
 }
 
-// Writes `size` bytes to a temporary file beside `target` and renames it over the target.
-bool replaceFile(const QString &target, const unsigned char *data, qint64 size)
+// Writes `size` bytes to a temporary file of its own beside `target` and renames it over the
+// target in one step, so a reader sees the old file or the whole new one.
+bool replaceFile(const QString &target, const unsigned char *data, qint64 size, bool locked)
 {
-    removeStaleTemporaries(target);
+    removeStaleTemporaries(target, locked);
     QByteArray temp = QFile::encodeName(target) + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
@@ -77,7 +124,7 @@ bool replaceFile(const QString &target, const unsigned char *data, qint64 size)
     return ok;
 }
 
-void writePayload(const PayloadProgram &payload)
+void writePayload(const PayloadProgram &payload, bool locked)
 {
     const PayloadData &data = payload.data;
     if (!data.data || data.compressedSize <= 0 || data.expandedSize <= 0
@@ -97,7 +144,7 @@ void writePayload(const PayloadProgram &payload)
     const QByteArrayView bytes(buffer.get(), qsizetype(data.expandedSize));
     if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) != carriedDigest(data))
         return; // the program's own copy is damaged: nothing is written
-    replaceFile(payload.targetPath, buffer.get(), data.expandedSize);
+    replaceFile(payload.targetPath, buffer.get(), data.expandedSize, locked);
 }
 
 // A correct copy whose execute permission was taken away is given it back rather than rewritten.
@@ -151,11 +198,15 @@ bool EnsurePayload(const PayloadProgram &payload)
 {
     if (payload.targetPath.isEmpty())
         return false;
+    const TargetFolderLock lock(payload.targetPath);
     if (isCorrect(payload))
         return makeRunnable(payload.targetPath);
-    writePayload(payload);
+    writePayload(payload, lock.held());
     if (isCorrect(payload))
         return true;
-    ::unlink(QFile::encodeName(payload.targetPath).constData());
+    // Without the lock another program may just have put a correct copy in place: only a file
+    // that is still wrong goes.
+    if (lock.held() || !isCorrect(payload))
+        ::unlink(QFile::encodeName(payload.targetPath).constData());
     return false;
 }

@@ -24,4 +24,8 @@ bool fileSha256(const QString &path, QByteArray *digest, qint64 *size);
 //    half-written program never stays; a target without write permission is not replaced;
 // 3. the target is checked again; when that fails it is deleted (whatever it holds) and the
 //    result is false.
+// Programs started together may call this at once for one target: each holds an exclusive lock on
+// the target's folder (no file is added for it) from the first check to the last, so one's
+// clean-up never deletes another's file. Where the file system has no locks, each still writes a
+// temporary file of its own and leaves younger temporaries of others alone.
 bool EnsurePayload(const PayloadProgram &payload);

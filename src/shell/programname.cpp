@@ -9,3 +9,8 @@ QString ProgramName(const InfoTable &info, bool withVersion, bool shortName)
         name += QLatin1Char(' ') + info.text(4);
     return name;
 }
+
+QString VersionLine(const QString &command, const InfoTable &info)
+{
+    return QStringLiteral("%1 (%2) %3").arg(command, info.text(1), info.text(4));
+}

@@ -36,3 +36,8 @@ QStringList ResolvePendingPaths(const QStringList &pendingPaths, const QString &
     }
     return result;
 }
+
+bool AsksForVersion(const QStringList &arguments)
+{
+    return arguments.contains(QStringLiteral("--version"));
+}

@@ -23,3 +23,8 @@ StartupOptions ParseCommandLine(const QStringList &arguments);
 // one gets `programFolder` (ending with "/") in front, empty ones are dropped. A path is never
 // split, whatever characters it holds.
 QStringList ResolvePendingPaths(const QStringList &pendingPaths, const QString &programFolder);
+
+// True when an argument is "--version": the program then prints its name and version and ends
+// before anything else (no window, no settings). The switches above all start with one "-", so
+// this asks for nothing else.
+bool AsksForVersion(const QStringList &arguments);

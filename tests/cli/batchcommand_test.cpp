@@ -53,8 +53,8 @@ TEST_F(BatchCommand, OutputPlacesAndWhatTheOutputsCarry)
             EXPECT_TRUE(bytes.right(128).contains("Title")) << bytes.right(128).toStdString();
         }
         EXPECT_EQ(QFileInfo(path(c.one)).lastModified(), dated);
-        EXPECT_TRUE(run.out.contains("Files processed: 2")) << run.out.toStdString();
-        EXPECT_TRUE(run.out.contains("Total size: ")) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains("Files processed: 2")) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains("Total size: ")) << run.err.toStdString();
         EXPECT_EQ(leftovers("music/a"), QStringList());
     }
 
@@ -184,7 +184,12 @@ TEST_F(BatchCommand, InterruptEndsTheBatchInOrder)
         EXPECT_EQ(process.exitCode(), 128 + SIGINT);
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
         EXPECT_FALSE(out.contains("one.mp3")) << out.toStdString();
+        // Nothing was skipped by choice: the summary names the interruption, and only that.
+        EXPECT_FALSE(out.contains("No file was processed")) << out.toStdString();
         const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_FALSE(err.contains("No file was processed")) << err.toStdString();
+        EXPECT_TRUE(err.contains("Summary\n")) << err.toStdString();
+        EXPECT_TRUE(err.contains("- the batch was interrupted (signal 2)")) << err.toStdString();
         EXPECT_TRUE(err.contains("sonivex-cli batch: the batch was interrupted")) << err.toStdString();
         expectIntactOrComplete(one, 0);
         expectIntactOrComplete(two, 1);

@@ -38,7 +38,7 @@ TEST_F(BatchCommand, ReplaceKeepsASourceThatWouldNotShrink)
 
     EXPECT_EQ(sourceState(high, 0), SourceState::Replaced);
     EXPECT_LT(readFile(high).size(), highBefore.size());
-    EXPECT_TRUE(run.out.contains("Files processed: 2")) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("Files processed: 2")) << run.out.toStdString();
     EXPECT_FALSE(run.out.contains("Failed")) << run.out.toStdString();
     EXPECT_EQ(temporaryLeftovers(), QStringList());
 }

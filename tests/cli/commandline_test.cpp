@@ -49,6 +49,35 @@ TEST_F(CommandLine, BadInvocationsSayWhatIsWrongAndTouchNothing)
         {{"batch", "--replace", source}, "sonivex-cli batch: replacing the source files cannot be undone; add --yes", false},
         {{"batch", "--output", "PATH/plain.txt/out", source}, "sonivex-cli batch: the output folder PATH/plain.txt/out/ cannot be made: ", false},
         {{"batch", "-o", "PATH/plain.txt", source}, "sonivex-cli batch: the output folder PATH/plain.txt/ cannot be made: ", false},
+        // Encoder settings: only what the window's settings and encoder options allow.
+        {{"batch", "--cbr=100", source}, "sonivex-cli batch: --cbr must be one of 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 (kbps)", true},
+        {{"batch", "--abr", "128", source}, "sonivex-cli batch: --abr must be one of 10, 30, 50,", true},
+        {{"batch", "--vbr=11", source}, "sonivex-cli batch: --vbr must be a level from 0 (best) to 10, with one decimal at most", true},
+        {{"batch", "--vbr=2.55", source}, "sonivex-cli batch: --vbr must be a level from 0 (best) to 10", true},
+        {{"batch", "--vbr=-1", source}, "sonivex-cli batch: --vbr must be a level from 0 (best) to 10", true},
+        {{"batch", "--vbr=2", "--cbr=128", source}, "sonivex-cli batch: choose one of --cbr, --abr and --vbr", true},
+        {{"batch", "--min=96", source}, "sonivex-cli batch: --min, --max and --strict-min go with --vbr", true},
+        {{"batch", "--cbr=128", "--strict-min", source}, "sonivex-cli batch: --min, --max and --strict-min go with --vbr", true},
+        {{"batch", "--vbr=2", "--max=100", source}, "sonivex-cli batch: --max must be one of 8, 16,", true},
+        {{"batch", "--vbr=2", "--min=192", "--max=160", source}, "sonivex-cli batch: the lowest bitrate (192 kbps) is above the highest (160 kbps)", true},
+        {{"batch", "--vbr=2", "--min=192", source}, "sonivex-cli batch: the lowest bitrate (192 kbps) is above the highest (160 kbps)", true},
+        {{"batch", "--channels=quad", source}, "sonivex-cli batch: --channels must be auto, mono, joint, stereo or dual", true},
+        {{"batch", "--resample=44.1", source}, "sonivex-cli batch: --resample must be off or one of 8000, 11025,", true},
+        {{"batch", "--quality=10", source}, "sonivex-cli batch: --quality must be a number from 0 to 9", true},
+        {{"batch", "--priority=+1", source}, "sonivex-cli batch: --priority must be a number from 0 to 4", true},
+        {{"batch", "--keep-dates", "--no-keep-dates", source}, "sonivex-cli batch: choose one of --keep-dates and --no-keep-dates", true},
+        {{"batch", "--repair=yes", source}, "sonivex-cli batch: unexpected value after '--repair'", true},
+        {{"batch", "--base=", source}, "sonivex-cli batch: --base needs a folder", true},
+        {{"batch", "--beside", "--base", "PATH/elsewhere", source}, "sonivex-cli batch: --base PATH/elsewhere/ does not hold SOURCE", false},
+        // Output forms and path lists.
+        {{"info", "--json=1", source}, "sonivex-cli info: unexpected value after '--json'", true},
+        {{"info", "--null", source}, "sonivex-cli info: --null goes with --files-from", true},
+        {{"batch", "--null", source}, "sonivex-cli batch: --null goes with --files-from", true},
+        {{"info", "--files-from="}, "sonivex-cli info: --files-from needs a file (\"-\" for standard input)", true},
+        {{"info", "--files-from"}, "sonivex-cli info: missing value after '--files-from'", true},
+        {{"info", "--files-from=PATH/missing"}, "sonivex-cli info: --files-from PATH/missing: No such file or directory", false},
+        {{"batch", "--files-from", "PATH/missing"}, "sonivex-cli batch: --files-from PATH/missing: No such file or directory", false},
+        {{"batch", "--files-from=PATH/music"}, "sonivex-cli batch: --files-from PATH/music: ", false},
     };
     for (const Case &c : cases) {
         QStringList arguments = c.arguments;
@@ -172,6 +201,20 @@ TEST_F(CommandLine, HelpForEveryCommandAndTheVersion)
     EXPECT_EQ(version.out, QStringLiteral("sonivex-cli (%1) %2\n").arg(info.text(1), info.text(4)));
     EXPECT_FALSE(info.text(4).isEmpty());
     EXPECT_EQ(version.err, QString());
+
+    // The window program answers without a display, a window or its settings.
+    QProcess window;
+    QProcessEnvironment env = environment();
+    for (const char *display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(display);
+    window.setProcessEnvironment(env);
+    window.start(testsupport::binaryPath("sonivex"), {"--version"});
+    ASSERT_TRUE(window.waitForFinished(60000));
+    EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(window.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(window.readAllStandardOutput()), QStringLiteral("sonivex (%1) %2\n").arg(info.text(1), info.text(4)));
+    EXPECT_EQ(window.readAllStandardError(), QByteArray());
+    EXPECT_FALSE(QFileInfo::exists(path("home"))) << "no data folder";
 }
 
 TEST_F(CommandLine, ReadOnlyCommandsCreateNothing)

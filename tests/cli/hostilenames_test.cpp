@@ -53,7 +53,7 @@ TEST_F(HostileNames, AreEncodedUnderTheirOwnNamesOrLeftOutWithAWord)
         // The one name that cannot be read is named and makes the run incomplete.
         EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
         EXPECT_TRUE(run.err.toUtf8().contains("not valid UTF-8")) << run.err.toStdString();
-        EXPECT_TRUE(run.out.contains("Files processed: " + QString::number(names.size()))) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains("Files processed: " + QString::number(names.size()))) << run.out.toStdString();
 
         const QString placed = replace ? path("music") : path("out");
         for (const QString &name : names) {

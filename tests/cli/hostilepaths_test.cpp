@@ -32,7 +32,7 @@ TEST_F(HostilePaths, ANamedPathIsNeverSplitAtALineFeed)
 
     const CliRun run = batch({"--output=" + path("out"), "--yes", "--", path("music/Album\nx.mp3"),
                               path("music/sub/..\nfoo.mp3")});
-    EXPECT_TRUE(run.out.contains("Files processed: 1")) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Files processed: 1")) << run.out.toStdString() << run.err.toStdString();
     EXPECT_EQ(filesBelow(path("out")), QStringList{"Album\nx.mp3"});
     EXPECT_EQ(sourceState(path("music/Album/one.mp3"), 0), SourceState::Intact);
     EXPECT_EQ(sourceState(path("music/foo.mp3"), 1), SourceState::Intact);
@@ -56,7 +56,7 @@ TEST_F(HostilePaths, PlaylistsNameFilesOnlyAndOutputsStayInTheOutputFolder)
 
     const QStringList before = filesBelow(root.path());
     const CliRun run = batch({"--output=" + path("out/deep"), "--yes", "--", path("music/lists/list.m3u")});
-    EXPECT_TRUE(run.out.contains("Files processed: 2")) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Files processed: 2")) << run.out.toStdString() << run.err.toStdString();
     // The common folder of lists/a.mp3 and esc/b.mp3 is music/: both land below the output folder,
     // and nothing new appears anywhere else.
     QStringList added;
@@ -79,7 +79,7 @@ TEST_F(HostilePaths, LinksToFoldersInsideAFolderAreLeftOutWithAWord)
     ASSERT_TRUE(QFile::link(path("elsewhere"), path("music/real/other")));
 
     const CliRun run = batch({"--output=" + path("out"), "--yes", "--", path("music")});
-    EXPECT_TRUE(run.out.contains("Files processed: 1")) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Files processed: 1")) << run.out.toStdString() << run.err.toStdString();
     EXPECT_EQ(filesBelow(path("out")), QStringList{"a.mp3"});
     EXPECT_TRUE(run.err.contains("left out, a link to a folder, not followed: " + path("music/real/other") + "\n"))
         << run.err.toStdString();

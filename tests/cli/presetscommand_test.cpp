@@ -72,7 +72,7 @@ protected:
 TEST_F(PresetsCommand, ShowsWhatApplyingEachPresetGives)
 {
     const QString path = dir.filePath(QStringLiteral("Presets"));
-    const QByteArray loud = record(1, "Loud", QByteArray::fromHex("000b0101010700"),
+    const QByteArray loud = record(1, "Loud", QByteArray::fromHex("000b0101010702"),
                                    QByteArray::fromHex("0101000000004609000c" "00090001" "0101"));
     const QByteArray broken = record(2, "Bro\tken", QByteArray::fromHex("01060009000700"),
                                      QByteArray::fromHex("0101000001004609000c" "01060001" "0101"));
@@ -80,12 +80,16 @@ TEST_F(PresetsCommand, ShowsWhatApplyingEachPresetGives)
 
     const CliRun run = presets({path});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // Each line ends with where the new files go: preset 0 into its folder, Loud in place of the
+    // sources; a preset applied as preset 0 shows preset 0's place.
     const QString standard = QStringLiteral("--abr 130 -m a -q 3 -o --nohist --noreplaygain");
+    const QString folder = run.out.section('\n', 2, 2).section('\t', 5);
+    EXPECT_TRUE(folder.endsWith("output/")) << run.out.toStdString();
     const QString expected = QStringLiteral("file: ") + QDir::cleanPath(path) + "\n"
                              "start preset: 7 (applies preset 0)\n"
-                             "0\t" + english.text(143) + "\tnice 10\t" + standard + "\n"
-                             "1\tLoud\tnice 19\t--cbr -b 128 -m j --resample 44.1 -q 0 -t --nohist --noreplaygain\n"
-                             "2\tBro ken\tnice 10\t(applies preset 0) " + standard + "\n";
+                             "0\t" + english.text(143) + "\tnice 10\t" + standard + "\tfolder\t" + folder + "\n"
+                             "1\tLoud\tnice 19\t--cbr -b 128 -m j --resample 44.1 -q 0 -t --nohist --noreplaygain\treplace\t\n"
+                             "2\tBro ken\tnice 10\t(applies preset 0) " + standard + "\tfolder\t" + folder + "\n";
     EXPECT_EQ(run.out, expected);
 }
 
@@ -99,20 +103,22 @@ TEST_F(PresetsCommand, BuiltInPresetsWithoutAFile)
     ASSERT_EQ(lines.size(), 8) << run.out.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("file: ") + path + " (missing)");
     EXPECT_EQ(lines[1], QStringLiteral("start preset: 0"));
-    EXPECT_EQ(lines[3], QStringLiteral("1\t") + english.text(144) + "\tnice 10\t-V 0.0 -b 160 -B 320 -m a -q 0 -o --nohist --noreplaygain");
+    const QString place = QStringLiteral("\tfolder\t") + lines[2].section('\t', 5);
+    EXPECT_TRUE(place.endsWith("output/")) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], QStringLiteral("1\t") + english.text(144) + "\tnice 10\t-V 0.0 -b 160 -B 320 -m a -q 0 -o --nohist --noreplaygain" + place);
     EXPECT_EQ(lines[7], QStringLiteral("5\t") + english.text(148)
-                            + "\tnice 10\t--abr 50 -m m -q 7 -o --nohist --noreplaygain");
+                            + "\tnice 10\t--abr 50 -m m -q 7 -o --nohist --noreplaygain" + place);
 }
 
 TEST_F(PresetsCommand, ReadsTheUsersDataFolderByDefault)
 {
     const QString dataFolder = dir.filePath(info.text(1));
-    ASSERT_TRUE(testsupport::writeFile(dataFolder + "/Presets", header() + char(1) + record(1, "Mine", QByteArray::fromHex("00100000000700"),
+    ASSERT_TRUE(testsupport::writeFile(dataFolder + "/Presets", header() + char(1) + record(1, "Mine", QByteArray::fromHex("00100000000701"),
                                        QByteArray::fromHex("0101000001004609000c" "02060001" "0101"))));
     const CliRun run = presets({}, dir.path());
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("file: ") + dataFolder + "/Presets\nstart preset: 1\n")) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("1\tMine\tnice 0\t--cbr -b 320 -m a -q 3 -o -t --nohist --noreplaygain\n")))
+    EXPECT_TRUE(run.out.contains(QStringLiteral("1\tMine\tnice 0\t--cbr -b 320 -m a -q 3 -o -t --nohist --noreplaygain\tbeside\toutput/\n")))
         << run.out.toStdString();
 }
 
@@ -126,7 +132,8 @@ TEST_F(PresetsCommand, ARecordCutShortAppliesPresetZero)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString standard = QStringLiteral("--abr 130 -m a -q 3 -o --nohist --noreplaygain");
     EXPECT_TRUE(run.out.contains(QStringLiteral("start preset: 1 (applies preset 0)\n"))) << run.out.toStdString();
-    EXPECT_TRUE(run.out.endsWith(QStringLiteral("1\tVBR high\tnice 10\t(applies preset 0) ") + standard + "\n"))
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("1\tVBR high\tnice 10\t(applies preset 0) ") + standard + "\tfolder\t"
+                                 + run.out.section('\n', 2, 2).section('\t', 5) + "\n"))
         << run.out.toStdString();
 }
 

@@ -77,6 +77,7 @@ files=$(awk '$1 !~ /^d/ {print $6}' <<<"$contents" | sed 's|^\./||' | LC_ALL=C s
 expected="usr/bin/sonivex
 usr/bin/sonivex-cli
 usr/share/applications/sonivex.desktop
+usr/share/bash-completion/completions/sonivex-cli
 usr/share/doc/sonivex/changelog.gz
 usr/share/doc/sonivex/copyright
 usr/share/man/man1/sonivex-cli.1.gz

@@ -15,6 +15,7 @@ dest=$root/dest
 expected="usr/bin/sonivex
 usr/bin/sonivex-cli
 usr/share/applications/sonivex.desktop
+usr/share/bash-completion/completions/sonivex-cli
 usr/share/doc/sonivex/changelog.gz
 usr/share/doc/sonivex/copyright
 usr/share/man/man1/sonivex-cli.1.gz
@@ -31,6 +32,12 @@ expected=$(LC_ALL=C sort <<<"$expected")
 for program in sonivex sonivex-cli; do
   [ -x "$dest/usr/bin/$program" ] || fail "$program is not executable"
 done
+
+# The completion is a plain bash file that registers itself for sonivex-cli.
+completion=$dest/usr/share/bash-completion/completions/sonivex-cli
+bash -n "$completion" || fail "completion does not parse"
+bash -c 'source "$1" && complete -p sonivex-cli' _ "$completion" | grep -q -- '-F _sonivex_cli sonivex-cli$' \
+  || fail "completion does not register for sonivex-cli"
 
 desktop=$dest/usr/share/applications/sonivex.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
