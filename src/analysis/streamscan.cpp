@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -33,6 +33,10 @@ class BlockReader
 public:
     explicit BlockReader(ByteSource &source) : source_(source), buffer_(scratch()) {}
 
+    // The largest read. Small enough that the buffer stays in the processor's cache: copying
+    // the file's bytes into it is most of the walk's cost.
+    static constexpr int64_t kLargestRead = int64_t(1) << 18;
+
     // The block at file offset `start`; `valid` receives its byte count (0 at the end or on a
     // read error).
     const uint8_t *block(int64_t start, int32_t &valid)
@@ -41,14 +45,14 @@ public:
             fill(start, kBlockSize);
         }
         valid = int32_t(std::clamp<int64_t>(end() - start, 0, kBlockSize));
-        return valid > 0 ? buffer_.data() + (start - start_) : buffer_.data();
+        return valid > 0 ? buffer_ + (start - start_) : buffer_;
     }
 
     // Reads exactly `length` bytes at `offset` (from the held bytes when they are there).
     bool read(int64_t offset, uint8_t *out, int64_t length)
     {
         if (offset >= start_ && offset + length <= end()) {
-            std::memcpy(out, buffer_.data() + (offset - start_), size_t(length));
+            std::memcpy(out, buffer_ + (offset - start_), size_t(length));
             return true;
         }
         return source_.readExactly(offset, out, length);
@@ -61,14 +65,13 @@ public:
 
 private:
     static constexpr int64_t kFirstRead = 2 * kBlockSize;
-    static constexpr int64_t kLargestRead = int64_t(1) << 21;
 
-    // One buffer per thread, kept from file to file: a fresh one would cost page faults and
-    // clearing for every file.
-    static std::vector<uint8_t> &scratch()
+    // One buffer per thread, made once and kept from file to file: a fresh one would cost page
+    // faults for every file. Its bytes are never read before a read has put them there.
+    static uint8_t *scratch()
     {
-        thread_local std::vector<uint8_t> buffer;
-        return buffer;
+        thread_local const std::unique_ptr<uint8_t[]> buffer(new uint8_t[size_t(kLargestRead)]);
+        return buffer.get();
     }
 
     int64_t end() const { return start_ + length_; }
@@ -85,9 +88,7 @@ private:
     {
         readSize_ = readSize_ == 0 ? kFirstRead : std::min(readSize_ * 2, kLargestRead);
         const int64_t wanted = std::max(count, std::min(readSize_, limit_ - start));
-        if (int64_t(buffer_.size()) < wanted)
-            buffer_.resize(size_t(wanted));
-        const int64_t got = source_.readAt(start, buffer_.data(), wanted);
+        const int64_t got = source_.readAt(start, buffer_, wanted);
         start_ = start;
         length_ = std::max<int64_t>(got, 0);
         // A short read means the end of the data (or a read error, which later reads would
@@ -96,7 +97,7 @@ private:
     }
 
     ByteSource &source_;
-    std::vector<uint8_t> &buffer_;
+    uint8_t *buffer_;
     int64_t start_ = 0;
     int64_t length_ = 0;
     int64_t readSize_ = 0;

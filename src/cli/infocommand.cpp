@@ -99,8 +99,11 @@ int RunInfoCommand(const QStringList &arguments)
     context.options.recurseFolders = defaults.recurseFolders != 0;
     context.options.repairInvalid = false;
     context.listener = &printer;
+    // One run over all paths, so that files named one by one are examined on every core too.
+    QStringList absolutePaths;
     for (const QString &argument : paths)
-        AddPaths(context, {QDir::cleanPath(QFileInfo(argument).absoluteFilePath())});
+        absolutePaths.append(QDir::cleanPath(QFileInfo(argument).absoluteFilePath()));
+    AddPaths(context, absolutePaths);
     std::fflush(stdout);
     return printer.anyRefused ? 1 : 0;
 }
