@@ -1,9 +1,12 @@
 // Adding a folder of generated MPEG audio files to the job list, side by side with mediainfo
-// reading the same folder. Usage: bench_addfolder [FILES] (default 2000).
+// reading the same folder; then, when a folder of songs is named (bench/songcache makes one),
+// adding that folder on one thread and on every usable core, three rounds, with the load average.
+// Usage: bench_addfolder [FILES [SONG_FOLDER]] (default 2000 files, no song folder).
 //
 // Both runs find the files in the page cache (they were just written), so the figures compare
 // the work done per file, not the disk.
 #include "joblist/addfiles.h"
+#include "joblist/examinepool.h"
 #include "joblist/joblist.h"
 
 #include <QCoreApplication>
@@ -62,6 +65,38 @@ QByteArray songBytes(int number)
 
 double seconds(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e9; }
 
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
+}
+
+// Adds the folder to a new list with `threads` threads; returns the seconds taken.
+double addFolderTimed(const QString &folder, int threads, int &added)
+{
+    JobList list;
+    AddContext context(list);
+    context.options.repairInvalid = false;
+    context.options.threads = threads;
+    QElapsedTimer timer;
+    timer.start();
+    added = AddPaths(context, {folder});
+    return seconds(timer);
+}
+
+void compareThreads(const QString &songFolder)
+{
+    const int cores = UsableCores();
+    std::printf("songs: %s, adding on 1 thread and on %d (every usable core)\n", qPrintable(songFolder), cores);
+    for (int round = 1; round <= 3; ++round) {
+        int one = 0, all = 0;
+        const double single = addFolderTimed(songFolder, 1, one);
+        const double parallel = addFolderTimed(songFolder, 0, all);
+        std::printf("round %d: 1 thread %6.3f s  %d threads %6.3f s  (%d and %d added)  ratio %.2f  load %s\n", round,
+                    single, cores, parallel, one, all, parallel / single, loadAverage().constData());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -101,9 +136,12 @@ int main(int argc, char **argv)
     if (added != fileCount)
         std::printf("warning: %d of %d files were added\n", added, fileCount);
 
+    const QString songFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const QString mediainfo = QStandardPaths::findExecutable(QStringLiteral("mediainfo"));
     if (mediainfo.isEmpty()) {
         std::printf("mediainfo: not found, no comparison\n");
+        if (!songFolder.isEmpty())
+            compareThreads(songFolder);
         return 0;
     }
     QProcess process;
@@ -117,5 +155,7 @@ int main(int argc, char **argv)
     const double theirs = seconds(timer);
     std::printf("mediainfo folder:  %6.3f s  %9.0f files/s\n", theirs, fileCount / theirs);
     std::printf("ratio (sonivex files/s / mediainfo files/s): %.2f\n", theirs / ours);
+    if (!songFolder.isEmpty())
+        compareThreads(songFolder);
     return 0;
 }

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 
-// Large reads: the walk visits every byte once, and a song is read in a handful of calls.
-constexpr int64_t kReadSize = 1 << 20;
+// Large reads: the walk visits every byte once, and a song is read in a few dozen calls. Small
+// enough that the buffer stays in the processor's cache: copying the file's bytes into it is most
+// of the walk's cost.
+constexpr int64_t kReadSize = 1 << 18;
 constexpr int64_t kId3v1Size = 128;
 constexpr int64_t kApeFooterSize = 32;
 constexpr int64_t kId3v2HeaderSize = 10;
@@ -21,7 +23,7 @@ constexpr int kSettledRun = 3;
 class Window
 {
 public:
-    Window(ByteSource &source, int64_t end) : source(source), end(end), buffer(size_t(kReadSize)) {}
+    Window(ByteSource &source, int64_t end) : source(source), end(end), buffer(scratch()) {}
 
     // The `count` bytes at `position`, or nullptr when they reach beyond the end.
     const uint8_t *at(int64_t position, int64_t count)
@@ -29,14 +31,14 @@ public:
         if (position < 0 || count <= 0 || count > kReadSize || position + count > end)
             return nullptr;
         if (position >= start && position + count <= start + length)
-            return buffer.data() + (position - start);
+            return buffer + (position - start);
         const int64_t wanted = std::min(kReadSize, end - position);
-        const int64_t got = source.readAt(position, buffer.data(), wanted);
+        const int64_t got = source.readAt(position, buffer, wanted);
         start = position;
         length = std::max<int64_t>(got, 0);
         if (got < wanted)
             failed = true;
-        return count <= length ? buffer.data() : nullptr;
+        return count <= length ? buffer : nullptr;
     }
 
     // Bytes available from `position` on in the block held now (0 when it is not held).
@@ -48,9 +50,17 @@ public:
     bool failed = false;
 
 private:
+    // One buffer per thread, made once and kept from walk to walk: a fresh one would cost page
+    // faults and clearing for every file. Its bytes are never read before a read put them there.
+    static uint8_t *scratch()
+    {
+        thread_local const std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(kReadSize)]);
+        return bytes.get();
+    }
+
     ByteSource &source;
     int64_t end;
-    std::vector<uint8_t> buffer;
+    uint8_t *buffer;
     int64_t start = 0;
     int64_t length = 0;
 };

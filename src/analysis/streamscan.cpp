@@ -2,8 +2,11 @@
 
 #include "analysis/frameheader.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
-#include <vector>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -20,16 +23,98 @@ constexpr int kMaxAverage = 448;
 // False syncs passed over while looking for the lock frame before the walk gives up.
 constexpr int kMaxFalseLocks = 65536;
 
+// The walk's 32 KB blocks, served from reads that grow as the walk goes on: a constant stream
+// settles within the first read, and a variable one is covered in a handful of large reads
+// instead of a hundred small ones; none reaches past the byte budget further than a block. A block holds exactly the bytes that reading 32 KB at its
+// start would give, so where blocks begin and end (which decides tag skips and searches) does
+// not depend on how the file is read.
+class BlockReader
+{
+public:
+    explicit BlockReader(ByteSource &source) : source_(source), buffer_(scratch()) {}
+
+    // The largest read. Small enough that the buffer stays in the processor's cache: copying
+    // the file's bytes into it is most of the walk's cost.
+    static constexpr int64_t kLargestRead = int64_t(1) << 18;
+
+    // The block at file offset `start`; `valid` receives its byte count (0 at the end or on a
+    // read error).
+    const uint8_t *block(int64_t start, int32_t &valid)
+    {
+        if (!holds(start, kBlockSize)) {
+            fill(start, kBlockSize);
+        }
+        valid = int32_t(std::clamp<int64_t>(end() - start, 0, kBlockSize));
+        return valid > 0 ? buffer_ + (start - start_) : buffer_;
+    }
+
+    // Reads exactly `length` bytes at `offset` (from the held bytes when they are there).
+    bool read(int64_t offset, uint8_t *out, int64_t length)
+    {
+        if (offset >= start_ && offset + length <= end()) {
+            std::memcpy(out, buffer_ + (offset - start_), size_t(length));
+            return true;
+        }
+        return source_.readExactly(offset, out, length);
+    }
+
+    int64_t size() const { return source_.size(); }
+
+    // Reads stop at `limit` (the end of the walk's byte budget) unless a whole block needs more.
+    void setLimit(int64_t limit) { limit_ = limit; }
+
+private:
+    static constexpr int64_t kFirstRead = 2 * kBlockSize;
+
+    // One buffer per thread, made once and kept from file to file: a fresh one would cost page
+    // faults for every file. Its bytes are never read before a read has put them there.
+    static uint8_t *scratch()
+    {
+        thread_local const std::unique_ptr<uint8_t[]> buffer(new uint8_t[size_t(kLargestRead)]);
+        return buffer.get();
+    }
+
+    int64_t end() const { return start_ + length_; }
+
+    // True when the `count` bytes at `start` are held, or all of them that the data has.
+    bool holds(int64_t start, int64_t count) const
+    {
+        if (start < start_ || start > end())
+            return false;
+        return start + count <= end() || complete_;
+    }
+
+    void fill(int64_t start, int64_t count)
+    {
+        readSize_ = readSize_ == 0 ? kFirstRead : std::min(readSize_ * 2, kLargestRead);
+        const int64_t wanted = std::max(count, std::min(readSize_, limit_ - start));
+        const int64_t got = source_.readAt(start, buffer_, wanted);
+        start_ = start;
+        length_ = std::max<int64_t>(got, 0);
+        // A short read means the end of the data (or a read error, which later reads would
+        // meet too): nothing is held past it.
+        complete_ = got < wanted;
+    }
+
+    ByteSource &source_;
+    uint8_t *buffer_;
+    int64_t start_ = 0;
+    int64_t length_ = 0;
+    int64_t readSize_ = 0;
+    int64_t limit_ = INT64_MAX;
+    bool complete_ = false;
+};
+
 // True when a valid header of the same layer starts right where `frame` (at `offset` in the
 // file) ends, or the file ends there. A false sync inside a tag or audio data is rarely followed
 // by a header at exactly its length.
-bool nextHeaderFollows(ByteSource &source, int64_t offset, const StreamInfo &frame)
+bool nextHeaderFollows(BlockReader &reader, int64_t offset, const StreamInfo &frame)
 {
     const int64_t next = offset + frame.frameLength;
-    if (next == source.size())
+    if (next == reader.size())
         return true;
     uint8_t bytes[4];
-    if (!source.readExactly(next, bytes, 4) || bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0)
+    if (!reader.read(next, bytes, 4) || bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0)
         return false;
     StreamInfo header;
     return ReadFrameHeader(bytes, 4, header, 0) == 0 && header.status == HeaderStatus::Valid
@@ -42,7 +127,8 @@ int ScanStream(ByteSource &source, StreamInfo &summary)
 {
     summary = StreamInfo();
     const int64_t fileSize = source.size();
-    std::vector<uint8_t> block(kBlockSize);
+    BlockReader reader(source);
+    const uint8_t *block = nullptr;
 
     int64_t blockStart = 0;
     int32_t validBytes = 0;
@@ -61,17 +147,16 @@ int ScanStream(ByteSource &source, StreamInfo &summary)
     for (;;) {
         if (blockPosition >= validBytes) {
             blockStart = filePosition;
-            const int64_t got = source.readAt(blockStart, block.data(), kBlockSize);
-            validBytes = int32_t(got);
+            block = reader.block(blockStart, validBytes);
             blockPosition = 0;
-            if (got <= 0)
+            if (validBytes <= 0)
                 break;
         }
 
         StreamInfo frame;
-        const int64_t found = ReadFrameHeader(block.data(), validBytes, frame, int32_t(blockPosition));
+        const int64_t found = ReadFrameHeader(block, validBytes, frame, int32_t(blockPosition));
         if (frame.status == 1 && !locked && frames + 1 == kLockFrame
-            && !nextHeaderFollows(source, blockStart + found, frame)) {
+            && !nextHeaderFollows(reader, blockStart + found, frame)) {
             // Not a frame to take the stream's fields from: look on right behind its header.
             if (++falseLocks > kMaxFalseLocks)
                 break;
@@ -85,6 +170,7 @@ int ScanStream(ByteSource &source, StreamInfo &summary)
                 summary = frame;
                 const int64_t lockOffset = blockStart + found;
                 byteBudget = std::llround(double(fileSize - lockOffset) * kBudgetShare);
+                reader.setLimit(lockOffset + byteBudget);
                 frames = 1;
                 bytesWalked = frame.frameLength;
             }

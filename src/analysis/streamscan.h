@@ -9,10 +9,10 @@
 // fills `summary` (the third valid header's fields, `bitrate` = the average kbps, `bitrateKind`
 // = constant or variable, `padding` and `frameLength` 0) when the file is accepted, else 0.
 //
-// The walk reads 32 KB blocks, locks on the third valid header that the next header of the same
-// layer follows at its length (or the end of the file), settles a constant stream after
-// 150 frames and never walks more than 15000 frames or 66 % of the bytes behind the lock frame;
-// 9 unreadable places in a row end it. A file is accepted with at least 9 frames counted from
+// The walk goes through 32 KB blocks (read ahead in larger pieces), locks on the third valid
+// header that the next header of the same layer follows at its length (or the end of the file),
+// settles a constant stream after 150 frames and never walks more than 15000 frames or 66 % of
+// the bytes behind the lock frame; 9 unreadable places in a row end it. A file is accepted with at least 9 frames counted from
 // the lock frame on and an average of 8 to 448 kbps.
 int ScanStream(ByteSource &source, StreamInfo &summary);
 

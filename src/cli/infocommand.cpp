@@ -216,14 +216,24 @@ int RunInfoCommand(const QStringList &arguments)
     context.options.recurseFolders = defaults.recurseFolders != 0;
     context.options.repairInvalid = false;
     context.listener = &printer;
-    // In the order given: a name that cannot be read takes its place among the others.
+    // In the order given: a name that cannot be read takes its place among the others. The
+    // readable names between two such places are added in one run, so that files named one by
+    // one are examined on every core.
     qsizetype unreadable = 0;
+    QStringList run;
     for (qsizetype n = 0; n <= paths.paths.size(); ++n) {
+        if (unreadable < paths.unreadable.size() && paths.unreadableAt.at(unreadable) <= n) {
+            if (!run.isEmpty())
+                AddPaths(context, run);
+            run.clear();
+        }
         for (; unreadable < paths.unreadable.size() && paths.unreadableAt.at(unreadable) <= n; ++unreadable)
             printer.unreadableName(paths.unreadable.at(unreadable));
         if (n < paths.paths.size())
-            AddPaths(context, {QDir::cleanPath(QFileInfo(paths.paths.at(n)).absoluteFilePath())});
+            run.append(QDir::cleanPath(QFileInfo(paths.paths.at(n)).absoluteFilePath()));
     }
+    if (!run.isEmpty())
+        AddPaths(context, run);
     printer.summary();
     std::fflush(stdout);
     return printer.refused > 0 ? 1 : 0;

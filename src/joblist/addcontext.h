@@ -15,6 +15,9 @@ struct AddOptions
     bool recurseFolders = true; // a folder brings its subfolders' files too
     bool repairInvalid = true;  // let the validator repair a copy of a file the scan refuses
     bool checkNewFiles = true;  // new rows start checked
+    // Threads that examine files at once; 0 means every core the program may run on. The list
+    // comes out the same with any number.
+    int threads = 0;
     QString tempFolder;         // private folder for repair copies, ending with "/"
     // Repairs the file at the given path in place; empty when no validator is at hand, which
     // makes a refused file stay refused.

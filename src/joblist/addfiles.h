@@ -11,6 +11,10 @@
 // an MPEG audio file, or as a playlist whose entries are then handled right after it, in order,
 // as files: an entry that names a folder is left out with its reason. Stops early when the abort
 // request is set. Returns the number of entries added.
+//
+// The files are examined on `threads` threads at once (every usable core by default) while they
+// join the list one by one in the walk's order, so the list, its ids, the duplicates and the
+// listener's reports come out exactly as with one thread.
 int AddPaths(AddContext &context, const QStringList &paths);
 
 // Adds the files of a folder, and of its subfolders when `recursive`, in name order. Symbolic

@@ -108,36 +108,66 @@ std::int32_t attributeBits(const platform::FileFacts &facts)
         | (facts.system ? FileAttributes::System : 0);
 }
 
+bool refusedByFacts(const platform::FileFacts &facts)
+{
+    return !facts.exists || facts.hidden || facts.system || facts.size < MinimumFileSize;
+}
+
+bool listed(const JobList &list, const QString &path, const platform::FileFacts &facts)
+{
+    // The same file under another text (./song.mp3, sub/../song.mp3, a linked folder, a second
+    // hard link) is the same entry: encoding it twice would replace it twice.
+    return list.containsPath(path) || list.containsFile(facts.device, facts.inode);
+}
+
+void examineStream(const AddOptions &options, const QString &path, FileExam &exam)
+{
+    exam.streamExamined = true;
+    // One open serves the scan, the repair copy and the tags.
+    InputFile file;
+    if (!file.open(path)) {
+        exam.streamOutcome = EntryOutcome::Missing;
+        return;
+    }
+    FileSource source = file.source();
+    if (ScanStream(source, exam.summary) != 1) {
+        if (!options.repairInvalid || !scanRepairedCopy(options, source, exam.summary)) {
+            exam.streamOutcome = EntryOutcome::NotMpeg;
+            return;
+        }
+        exam.needsRepair = true;
+    }
+    exam.tags = ReadTagTexts(source);
+    exam.streamOutcome = EntryOutcome::Added;
+}
+
 } // namespace
 
-EntryOutcome CreateEntry(AddContext &context, const QString &path, const platform::FileFacts *known, FileEntry *added)
+FileExam ExamineFile(const AddOptions &options, const JobList &list, const QString &path,
+                     const platform::FileFacts *known)
 {
-    const platform::FileFacts facts = known ? *known : platform::queryFile(path);
+    FileExam exam;
+    exam.facts = known ? *known : platform::queryFile(path);
+    if (!refusedByFacts(exam.facts) && !listed(list, path, exam.facts))
+        examineStream(options, path, exam);
+    return exam;
+}
+
+EntryOutcome EnterExaminedFile(AddContext &context, const QString &path, FileExam &exam, FileEntry *added)
+{
+    const platform::FileFacts &facts = exam.facts;
     if (!facts.exists)
         return EntryOutcome::Missing;
     if (facts.hidden || facts.system)
         return EntryOutcome::HiddenOrSystem;
     if (facts.size < MinimumFileSize)
         return EntryOutcome::TooSmall;
-    // The same file under another text (./song.mp3, sub/../song.mp3, a linked folder, a second
-    // hard link) is the same entry: encoding it twice would replace it twice.
-    if (context.list.containsPath(path) || context.list.containsFile(facts.device, facts.inode))
+    if (listed(context.list, path, facts))
         return EntryOutcome::AlreadyListed;
-
-    // One open serves the scan, the repair copy and the tags.
-    InputFile file;
-    if (!file.open(path))
-        return EntryOutcome::Missing;
-    FileSource source = file.source();
-    StreamInfo summary;
-    bool needsRepair = false;
-    if (ScanStream(source, summary) != 1) {
-        if (!context.options.repairInvalid || !scanRepairedCopy(context.options, source, summary))
-            return EntryOutcome::NotMpeg;
-        needsRepair = true;
-    }
-    const TagTexts tags = ReadTagTexts(source);
-    file.close();
+    if (!exam.streamExamined)
+        examineStream(context.options, path, exam); // the list let go of the file meanwhile
+    if (exam.streamOutcome != EntryOutcome::Added)
+        return exam.streamOutcome;
 
     FileEntry entry;
     entry.path = path;
@@ -148,17 +178,23 @@ EntryOutcome CreateEntry(AddContext &context, const QString &path, const platfor
     entry.created = facts.created;
     entry.modified = facts.modified;
     entry.accessed = facts.accessed;
-    entry.needsRepair = needsRepair;
+    entry.needsRepair = exam.needsRepair;
     entry.device = facts.device;
     entry.inode = facts.inode;
-    entry.title = tags.title;
-    entry.artist = tags.artist;
-    entry.album = tags.album;
-    const QStringList columns = ListColumnTexts(ListedFile{path, facts.size, facts.modified}, tags, summary);
+    entry.title = exam.tags.title;
+    entry.artist = exam.tags.artist;
+    entry.album = exam.tags.album;
+    const QStringList columns = ListColumnTexts(ListedFile{path, facts.size, facts.modified}, exam.tags, exam.summary);
     const std::int32_t id = context.list.append(std::move(entry), [&](FileEntry &e) {
         e.rowText = RowText(e.id, columns);
         if (added)
             *added = e;
     });
     return id == 0 ? EntryOutcome::AlreadyListed : EntryOutcome::Added;
+}
+
+EntryOutcome CreateEntry(AddContext &context, const QString &path, const platform::FileFacts *known, FileEntry *added)
+{
+    FileExam exam = ExamineFile(context.options, context.list, path, known);
+    return EnterExaminedFile(context, path, exam, added);
 }
