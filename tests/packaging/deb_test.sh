@@ -163,7 +163,9 @@ needs=() # "program library path" triples
 for elf in "${elves[@]}"; do
   resolved=$(ldd "$elf")
   for needed in $(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    path=$(awk -v n="$needed" '$1 == n && $2 == "=>" {print $3}' <<<"$resolved")
+    # The dynamic loader (needed for thread-local storage) appears in ldd's list by its path.
+    path=$(awk -v n="$needed" '$1 == n && $2 == "=>" {print $3; exit}
+      $1 ~ "^/" && $2 ~ /^\(/ {k = split($1, p, "/"); if (p[k] == n) {print $1; exit}}' <<<"$resolved")
     [ -n "$path" ] || fail "$(basename "$elf") needs $needed, which is not found"
     needs+=("$(basename "$elf") $needed $path")
   done
