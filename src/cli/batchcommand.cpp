@@ -7,6 +7,7 @@
 #include "batch/validator.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
+#include "cli/dryrun.h"
 #include "cli/pathrefusal.h"
 #include "encoder/encoderarguments.h"
 #include "encoder/encoderpriority.h"
@@ -32,7 +33,8 @@
 #include <sys/types.h>
 
 const char *const BatchHelp =
-    "usage: sonivex-cli batch [-p N] [-o FOLDER | --beside | --replace] [-y] [--] PATH...\n"
+    "usage: sonivex-cli batch [-p N] [-o FOLDER | --beside | --replace] [-y] [--dry-run]\n"
+    "                         [--skip-smaller | --no-skip-smaller] [--] PATH...\n"
     "\n"
     "Re-encodes MPEG audio files (MP1, MP2, MP3) as the window program's batch does. Each PATH is a\n"
     "file, a folder (its files are added, with its subfolders when the preset says so) or a\n"
@@ -47,6 +49,14 @@ const char *const BatchHelp =
     "  --replace            replace the source files with the new files (needs --yes); a\n"
     "                       source stays when its new file would not be at least 1 % smaller\n"
     "  -y, --yes            replace existing files without asking; without it they are kept\n"
+    "  --skip-smaller       leave out files whose average bitrate is already at or below what the\n"
+    "                       settings give (the typical rate of a VBR quality), and files this\n"
+    "                       program wrote at the same or a lower target (default: as the preset\n"
+    "                       says, on unless switched off in the encoder options)\n"
+    "  --no-skip-smaller    encode those files as well\n"
+    "  --dry-run            print what would happen to each file (encode, replace, keep, left out\n"
+    "                       and why) with its estimated new size, and the estimated saving; no file,\n"
+    "                       folder or setting is written and damaged files are not repaired\n"
     "  -h, --help           print this help\n"
     "\n"
     "An option's value may follow after \"=\" or as the next argument (--output FOLDER, -o FOLDER).\n"
@@ -79,6 +89,8 @@ struct Options
     std::optional<int> outputMode;
     QString outputFolder;
     bool yes = false;
+    bool dryRun = false;
+    std::optional<bool> skipSmaller;
     QStringList paths;
 };
 
@@ -95,8 +107,11 @@ std::optional<int> parseOptions(const QStringList &arguments, Options &options)
     const QCommandLineOption beside(QStringLiteral("beside"));
     const QCommandLineOption replace(QStringLiteral("replace"));
     const QCommandLineOption yes(QStringList{QStringLiteral("y"), QStringLiteral("yes")});
+    const QCommandLineOption skip(QStringLiteral("skip-smaller"));
+    const QCommandLineOption noSkip(QStringLiteral("no-skip-smaller"));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"));
     QCommandLineParser parser;
-    parser.addOptions({preset, output, beside, replace, yes});
+    parser.addOptions({preset, output, beside, replace, yes, skip, noSkip, dryRun});
     if (const std::optional<int> exit = ParseCommandLine(parser, QStringLiteral("batch"), BatchHelp, arguments))
         return exit;
 
@@ -124,6 +139,11 @@ std::optional<int> parseOptions(const QStringList &arguments, Options &options)
         options.outputMode = 2;
     }
     options.yes = parser.isSet(yes);
+    options.dryRun = parser.isSet(dryRun);
+    if (parser.isSet(skip) && parser.isSet(noSkip))
+        return usageError(QStringLiteral("choose one of --skip-smaller and --no-skip-smaller"));
+    if (parser.isSet(skip) || parser.isSet(noSkip))
+        options.skipSmaller = parser.isSet(skip);
     for (const QString &path : parser.positionalArguments()) {
         if (!path.isEmpty())
             options.paths << path;
@@ -231,6 +251,30 @@ public:
     int refused = 0;
 };
 
+// Adds the paths as a batch would, without the validator's repair copies, and prints the plan.
+int runDryRun(const Options &options, const EncoderSettings &settings, const TextTable &texts)
+{
+    JobList jobs;
+    AddContext adding(jobs);
+    adding.options.recurseFolders = settings.recurseFolders == 1;
+    adding.options.repairInvalid = false;
+    QStringList absolutePaths;
+    for (const QString &path : options.paths)
+        absolutePaths << QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const int unreadable = reportUnreadableNames(absolutePaths, adding.options.recurseFolders);
+    RefusalReporter refusals;
+    adding.listener = &refusals;
+    AddPaths(adding, absolutePaths);
+    adding.listener = nullptr;
+    if (jobs.count() == 0) {
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: no MPEG audio file found\n"));
+        return 1;
+    }
+    if (!PrintDryRun(stdout, jobs, settings, texts))
+        return 1;
+    return unreadable + refusals.refused == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int RunBatchCommand(const QStringList &arguments)
@@ -252,9 +296,10 @@ int RunBatchCommand(const QStringList &arguments)
     // The data folder and the two programs, as the window program settles them at start.
     const QString programFolder = platform::programFolder();
     const SettingsFileHeader header = SettingsFileHeader::fromInfoTable(info);
-    const QString dataFolder = hasPortableSettings(programFolder, header)
-                                   ? portablePrefix(programFolder, info)
-                                   : ChooseDataFolder(platform::applicationDataFolder(), programFolder, info);
+    // A dry run only reads: it makes no data folder, and finds the settings where they are.
+    const QString dataFolder = hasPortableSettings(programFolder, header) ? portablePrefix(programFolder, info)
+                               : options.dryRun ? perUserDataFolder(platform::applicationDataFolder(), info)
+                                                : ChooseDataFolder(platform::applicationDataFolder(), programFolder, info);
     DataPaths paths = DataPaths::forDataFolder(dataFolder);
 
     // The settings of the chosen preset, then the output place of the command line: settled before
@@ -279,7 +324,9 @@ int RunBatchCommand(const QStringList &arguments)
             settings.outputFolder = platform::withTrailingSlash(
                 QDir::cleanPath(QFileInfo(options.outputFolder).absoluteFilePath()));
     }
-    if (settings.outputMode == 2 && !options.yes) {
+    if (options.skipSmaller)
+        settings.skipSmaller = *options.skipSmaller ? 1 : 0;
+    if (settings.outputMode == 2 && !options.yes && !options.dryRun) {
         WriteText(stderr, QStringLiteral("sonivex-cli batch: replacing the source files cannot be undone; "
                                          "add --yes to confirm\n"));
         return 2;
@@ -288,6 +335,8 @@ int RunBatchCommand(const QStringList &arguments)
         WriteText(stderr, QStringLiteral("sonivex-cli batch: %1\n").arg(texts.text(298)));
         return 2;
     }
+    if (options.dryRun)
+        return runDryRun(options, settings, texts);
     if (settings.outputMode == 0) {
         // Made here, before any file is touched, so that a folder that cannot be had stops the
         // command rather than failing every file.

@@ -9,13 +9,16 @@
 #include "batch/outputfiles.h"
 #include "joblist/pathrules.h"
 #include "joblist/rowtext.h"
+#include "platform/outputmark.h"
 #include "platform/privatefolder.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -102,6 +105,24 @@ bool scanRepairedCopy(const AddOptions &options, ByteSource &source, StreamInfo 
     return accepted;
 }
 
+// The bytes of a leading ID3v2 and a trailing ID3v1 tag: what is not audio in the usual file.
+// A tag that claims more than the file holds counts as the whole file.
+int64_t tagByteCount(ByteSource &source)
+{
+    int64_t bytes = 0;
+    uint8_t header[10];
+    if (source.readExactly(0, header, sizeof header)) {
+        const int64_t front = Id3v2TagLength(header);
+        if (front > 0)
+            bytes += front;
+    }
+    char trailer[3];
+    if (source.size() >= 128 + bytes && source.readExactly(source.size() - 128, trailer, 3)
+        && std::memcmp(trailer, "TAG", 3) == 0)
+        bytes += 128;
+    return std::min(bytes, source.size());
+}
+
 std::int32_t attributeBits(const platform::FileFacts &facts)
 {
     return (facts.readOnly ? FileAttributes::ReadOnly : 0) | (facts.hidden ? FileAttributes::Hidden : 0)
@@ -137,6 +158,7 @@ EntryOutcome CreateEntry(AddContext &context, const QString &path, const platfor
         needsRepair = true;
     }
     const TagTexts tags = ReadTagTexts(source);
+    const int64_t tagBytes = tagByteCount(source);
     file.close();
 
     FileEntry entry;
@@ -154,6 +176,12 @@ EntryOutcome CreateEntry(AddContext &context, const QString &path, const platfor
     entry.title = tags.title;
     entry.artist = tags.artist;
     entry.album = tags.album;
+    entry.averageKbps = summary.bitrate;
+    entry.variableBitrate = summary.bitrateKind == StreamCode::Variable;
+    entry.tagBytes = tagBytes;
+    if (summary.bitrate > 0)
+        entry.seconds = double(facts.size - tagBytes) * 8.0 / (summary.bitrate * 1000.0);
+    entry.writtenTarget = platform::writtenTarget(path);
     const QStringList columns = ListColumnTexts(ListedFile{path, facts.size, facts.modified}, tags, summary);
     const std::int32_t id = context.list.append(std::move(entry), [&](FileEntry &e) {
         e.rowText = RowText(e.id, columns);

@@ -1,5 +1,6 @@
 #include "ui/encoderoptionsdialog.h"
 
+#include "batch/batchplan.h"
 #include "encoder/leveltables.h"
 #include "settings/texttable.h"
 #include "ui/uiscale.h"
@@ -12,6 +13,13 @@
 #include <QSlider>
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The output group's second row, for the check box that leaves out files at the target.
+constexpr int SkipRowHeight = 30;
+
+} // namespace
 
 template <typename Control>
 Control *EncoderOptionsDialog::place(Control *control, int x, int y, int width, int height, bool frame)
@@ -49,10 +57,13 @@ EncoderOptionsDialog::EncoderOptionsDialog(const TextTable &texts, const Encoder
         return b;
     };
 
-    place(new QGroupBox(T(104) + QLatin1Char(':'), this), 10, 10, 310, 50, true);
+    place(new QGroupBox(T(104) + QLatin1Char(':'), this), 10, 10, 310, 50 + SkipRowHeight, true);
     keepFoldersBox = box(105, 20, 30, 90, 106);
     copyTagsBox = box(107, 120, 30, 90, 108);
     keepDatesBox = box(109, 220, 30, 90, 0);
+    skipSmallerBox = box(PlanText::SkipSmallerOption, 20, 60, 290, PlanText::SkipSmallerTip);
+    // Everything below the output group moves down by the row it gained.
+    const qsizetype firstBelow = m_placements.size();
 
     place(new QGroupBox(T(110) + QLatin1Char(':'), this), 10, 70, 310, 50, true);
     copyrightBox = box(111, 20, 90, 140, 0);
@@ -95,10 +106,13 @@ EncoderOptionsDialog::EncoderOptionsDialog(const TextTable &texts, const Encoder
     okButton = place(new QPushButton(QStringLiteral("OK"), this), 95, 400, 140, 23);
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    for (qsizetype i = firstBelow; i < m_placements.size(); ++i)
+        m_placements[i].base.translate(0, SkipRowHeight);
 
     keepFoldersBox->setChecked(s.keepFolderStructure == 1);
     copyTagsBox->setChecked(s.copyTags == 1);
     keepDatesBox->setChecked(s.keepFileDates == 1);
+    skipSmallerBox->setChecked(s.skipSmaller == 1);
     copyrightBox->setChecked(s.markCopyright == 1);
     nonOriginalBox->setChecked(s.markNonOriginal == 1);
     advancedBox->setChecked(s.vbrAdvanced == 1);
@@ -126,7 +140,7 @@ EncoderOptionsDialog::EncoderOptionsDialog(const TextTable &texts, const Encoder
     }
     m_widthScale = std::min(m_widthScale, 2.5 * m_scale);
 
-    m_baseSize = QSize(Scaled(330, m_widthScale), Scaled(433, m_scale));
+    m_baseSize = QSize(Scaled(330, m_widthScale), Scaled(433 + SkipRowHeight, m_scale));
     setMinimumWidth(m_baseSize.width());
     setFixedHeight(m_baseSize.height());
     resize(m_baseSize);
@@ -156,6 +170,7 @@ void EncoderOptionsDialog::copyTo(EncoderSettings &s) const
     s.keepFolderStructure = keepFoldersBox->isChecked() ? 1 : 0;
     s.copyTags = copyTagsBox->isChecked() ? 1 : 0;
     s.keepFileDates = keepDatesBox->isChecked() ? 1 : 0;
+    s.skipSmaller = skipSmallerBox->isChecked() ? 1 : 0;
     s.markCopyright = copyrightBox->isChecked() ? 1 : 0;
     s.markNonOriginal = nonOriginalBox->isChecked() ? 1 : 0;
     s.vbrAdvanced = advancedBox->isChecked() ? 1 : 0;

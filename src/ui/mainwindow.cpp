@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 
+#include "batch/batchplan.h"
 #include "joblist/columntitles.h"
 #include "joblist/joblist.h"
 #include "joblist/listcount.h"
@@ -22,6 +23,7 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -278,9 +280,27 @@ void MainWindow::buildStatusBar()
     m_statusFields[2]->setText(m_context.info.text(11));
     m_statusFields[2]->setAlignment(Qt::AlignCenter);
     m_statusFields[2]->setMinimumWidth(Scaled(150, scale));
+    m_estimateField = new QLabel(bar);
+    m_estimateField->setContentsMargins(Scaled(3, scale), 0, Scaled(3, scale), 0);
+    m_estimateField->setTextFormat(Qt::PlainText);
     bar->addWidget(m_statusFields[0]);
     bar->addWidget(m_statusFields[1], 1);
+    bar->addWidget(m_estimateField, 2);
     bar->addPermanentWidget(m_statusFields[2]);
+    m_estimateTimer = new QTimer(this);
+    m_estimateTimer->setSingleShot(true);
+    m_estimateTimer->setInterval(0);
+    connect(m_estimateTimer, &QTimer::timeout, this, [this] {
+        EncoderSettings shown = m_context.settings;
+        m_panel->read(shown);
+        m_estimateField->setText(EstimateStatusText(m_context.jobList, m_rows.checkedIds(), shown, m_context.texts));
+    });
+}
+
+void MainWindow::scheduleEstimate()
+{
+    if (m_estimateTimer && !m_estimateTimer->isActive())
+        m_estimateTimer->start();
 }
 
 QLabel *MainWindow::statusField(int field) const
@@ -315,6 +335,7 @@ void MainWindow::buildShortcuts()
 void MainWindow::showListCount()
 {
     m_statusFields[1]->setText(ListCountText(m_context.texts, m_context.jobList.count()));
+    scheduleEstimate();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -20,6 +20,7 @@ class MainWindowHost;
 class QLabel;
 class QMenu;
 class QShortcut;
+class QTimer;
 class QToolBar;
 class SettingsPanel;
 struct ProgramPictures;
@@ -76,6 +77,10 @@ public:
 
     // Shows the number of files in the job list in the status bar (also after others changed it).
     void showListCount();
+    // Estimates the checked files' size after a batch with the settings shown, once the current
+    // burst of changes is over.
+    void scheduleEstimate();
+    QLabel *estimateField() const { return m_estimateField; }
 
     // Asks before ending when the job list holds files.
     void closeMainWindow();
@@ -156,6 +161,8 @@ private:
     QHash<int, QShortcut *> m_shortcuts;
     QShortcut *m_enterShortcut = nullptr; // the keypad's Enter, with Return
     QList<QLabel *> m_statusFields;
+    QLabel *m_estimateField = nullptr; // the size the checked files are expected to have after a batch
+    QTimer *m_estimateTimer = nullptr; // one estimate for a burst of changes
     QSize m_initialSize;
     int m_shownBitrateMode = 0;
     bool m_adding = false;
