@@ -65,7 +65,7 @@ QString TargetMarkText(const EncoderSettings &settings)
 
 std::optional<int> MarkedTargetKbps(const QString &mark)
 {
-    static const QRegularExpression form(QStringLiteral("^(?:cbr|abr|vbr) ([0-9]{1,3})$"));
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral("(?:cbr|abr|vbr) ([0-9]{1,3})")));
     const QRegularExpressionMatch match = form.match(mark);
     if (!match.hasMatch())
         return std::nullopt;

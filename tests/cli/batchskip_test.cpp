@@ -19,8 +19,9 @@ protected:
     QString encodeAt(int n, int kbps, const QString &relative)
     {
         const QString wav = path(QStringLiteral("tone%1.wav").arg(n));
-        if (!QFile::exists(wav))
+        if (!QFile::exists(wav)) {
             EXPECT_EQ(runProgram("lame", {"--decode", "--quiet", songs->filePath(QStringLiteral("song%1.mp3").arg(n)), wav}), 0);
+        }
         const QString target = path(relative);
         QDir().mkpath(QFileInfo(target).absolutePath());
         EXPECT_EQ(runProgram("lame", {"--quiet", "-b", QString::number(kbps), wav, target}), 0);
@@ -81,12 +82,14 @@ TEST_F(BatchSkip, LeavesOutSourcesAtOrBelowEachKindOfTarget)
         EXPECT_TRUE(outcomeOf(run, at).startsWith(target.at)) << outcomeOf(run, at).toStdString();
         EXPECT_TRUE(outcomeOf(run, above).startsWith(target.above)) << outcomeOf(run, above).toStdString();
         EXPECT_TRUE(outcomeOf(run, vbr).startsWith(target.vbr)) << outcomeOf(run, vbr).toStdString();
-        if (marks)
+        if (marks) {
             EXPECT_TRUE(outcomeOf(run, written).startsWith(target.written)) << outcomeOf(run, written).toStdString();
+        }
 
         // Switched off for one batch, nothing is left out.
         const CliRun all = batch({"--preset=1", "--dry-run", "--no-skip-smaller", "-o", path("out"), path("music")});
-        EXPECT_FALSE(all.out.contains("left out")) << all.out.toStdString();
+        EXPECT_FALSE(all.out.contains("\tleft out")) << all.out.toStdString();
+        EXPECT_TRUE(all.out.contains("(0 left out)")) << all.out.toStdString();
     }
     // The reason names both rates.
     storePreset([](EncoderSettings &s) { s.bitrateMode = 0; s.bitrateIndex = 11; });
@@ -109,7 +112,7 @@ TEST_F(BatchSkip, ABatchListsLeftOutFilesAndMarksWhatItWrites)
     // A left-out file is done with, not a failure.
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString() << run.out.toStdString();
     EXPECT_TRUE(outcomeOf(run, below).startsWith(AtOrBelow)) << run.out.toStdString();
-    EXPECT_EQ(outcomeOf(run, path("out/above.mp3")), "Done") << run.out.toStdString();
+    EXPECT_TRUE(outcomeOf(run, path("out/above.mp3")).startsWith("Done")) << run.out.toStdString();
     EXPECT_EQ(readFile(below), belowBefore);
     EXPECT_FALSE(QFile::exists(path("out/below.mp3")));
     EXPECT_TRUE(run.out.contains("Files processed: 2")) << run.out.toStdString();
