@@ -77,7 +77,8 @@ struct BatchEstimate
 BatchEstimate EstimateBatch(const QList<FileEntry> &entries, const EncoderSettings &settings);
 
 // The estimate of the given files (ids of `jobs`) as the main window's status bar shows it:
-// "<n> checked: about <after> MB after the batch, <saving> MB saved"; empty for no file.
+// entry 310 with the number of files, the MB after the batch and the MB saved; empty for no
+// file.
 QString EstimateStatusText(const JobList &jobs, const std::vector<std::int32_t> &ids,
                            const EncoderSettings &settings, const TextTable &texts);
 

@@ -6,6 +6,7 @@
 #include "joblist/listcount.h"
 #include "settings/language.h"
 #include "settings/menuentries.h"
+#include "ui/elidedlabel.h"
 #include "shell/programname.h"
 #include "ui/joblistmodel.h"
 #include "ui/joblistview.h"
@@ -280,12 +281,13 @@ void MainWindow::buildStatusBar()
     m_statusFields[2]->setText(m_context.info.text(11));
     m_statusFields[2]->setAlignment(Qt::AlignCenter);
     m_statusFields[2]->setMinimumWidth(Scaled(150, scale));
-    m_estimateField = new QLabel(bar);
+    // The saving comes first: a narrow window cuts the rest and shows it whole as the tooltip.
+    m_estimateField = new ElidedLabel(Qt::ElideRight, bar);
     m_estimateField->setContentsMargins(Scaled(3, scale), 0, Scaled(3, scale), 0);
-    m_estimateField->setTextFormat(Qt::PlainText);
     bar->addWidget(m_statusFields[0]);
-    bar->addWidget(m_statusFields[1], 1);
-    bar->addWidget(m_estimateField, 2);
+    // The count keeps the room of its text; the estimate beside it takes the rest.
+    bar->addWidget(m_statusFields[1]);
+    bar->addWidget(m_estimateField, 1);
     bar->addPermanentWidget(m_statusFields[2]);
     m_estimateTimer = new QTimer(this);
     m_estimateTimer->setSingleShot(true);
@@ -293,7 +295,7 @@ void MainWindow::buildStatusBar()
     connect(m_estimateTimer, &QTimer::timeout, this, [this] {
         EncoderSettings shown = m_context.settings;
         m_panel->read(shown);
-        m_estimateField->setText(EstimateStatusText(m_context.jobList, m_rows.checkedIds(), shown, m_context.texts));
+        m_estimateField->setFullText(EstimateStatusText(m_context.jobList, m_rows.checkedIds(), shown, m_context.texts));
     });
 }
 

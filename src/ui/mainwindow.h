@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <optional>
 
+class ElidedLabel;
 class EncoderOptionsDialog;
 class JobList;
 class JobListModel;
@@ -80,7 +81,7 @@ public:
     // Estimates the checked files' size after a batch with the settings shown, once the current
     // burst of changes is over.
     void scheduleEstimate();
-    QLabel *estimateField() const { return m_estimateField; }
+    ElidedLabel *estimateField() const { return m_estimateField; }
 
     // Asks before ending when the job list holds files.
     void closeMainWindow();
@@ -161,7 +162,7 @@ private:
     QHash<int, QShortcut *> m_shortcuts;
     QShortcut *m_enterShortcut = nullptr; // the keypad's Enter, with Return
     QList<QLabel *> m_statusFields;
-    QLabel *m_estimateField = nullptr; // the size the checked files are expected to have after a batch
+    ElidedLabel *m_estimateField = nullptr; // the size the checked files are expected to have after a batch
     QTimer *m_estimateTimer = nullptr; // one estimate for a burst of changes
     QSize m_initialSize;
     int m_shownBitrateMode = 0;

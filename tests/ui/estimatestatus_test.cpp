@@ -2,6 +2,7 @@
 // the bitrate shown and the skip option of the encoder options.
 #include "batch/batchplan.h"
 #include "mainwindowfixture.h"
+#include "ui/elidedlabel.h"
 #include "ui/encoderoptionsdialog.h"
 #include "ui/settingspanel.h"
 #include "uitestsupport.h"
@@ -35,7 +36,7 @@ void addSong(MainWindowFixture &f, const QString &name, int kbps)
 QString shownEstimate(MainWindowFixture &f)
 {
     QApplication::processEvents();
-    return f.window->estimateField()->text();
+    return f.window->estimateField()->fullText();
 }
 
 TEST(EstimateStatus, FollowsTheCheckedFilesAndTheSettings)
