@@ -106,14 +106,14 @@ bool scanRepairedCopy(const AddOptions &options, ByteSource &source, StreamInfo 
 }
 
 // The bytes of a leading ID3v2 and a trailing ID3v1 tag: what is not audio in the usual file.
-// A tag that claims more than the file holds counts as the whole file.
 int64_t tagByteCount(ByteSource &source)
 {
     int64_t bytes = 0;
     uint8_t header[10];
     if (source.readExactly(0, header, sizeof header)) {
+        // A tag that claims more than the file holds is not believed: the audio is what was found.
         const int64_t front = Id3v2TagLength(header);
-        if (front > 0)
+        if (front > 0 && front < source.size())
             bytes += front;
     }
     char trailer[3];
