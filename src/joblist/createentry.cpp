@@ -106,15 +106,17 @@ bool scanRepairedCopy(const AddOptions &options, ByteSource &source, StreamInfo 
 }
 
 // The bytes of a leading ID3v2 and a trailing ID3v1 tag: what is not audio in the usual file.
-int64_t tagByteCount(ByteSource &source)
+// `front` is set to the first.
+int64_t tagByteCount(ByteSource &source, int64_t &front)
 {
+    front = 0;
     int64_t bytes = 0;
     uint8_t header[10];
     if (source.readExactly(0, header, sizeof header)) {
         // A tag that claims more than the file holds is not believed: the audio is what was found.
-        const int64_t front = Id3v2TagLength(header);
-        if (front > 0 && front < source.size())
-            bytes += front;
+        const int64_t length = Id3v2TagLength(header);
+        if (length > 0 && length < source.size())
+            front = bytes = length;
     }
     char trailer[3];
     if (source.size() >= 128 + bytes && source.readExactly(source.size() - 128, trailer, 3)
@@ -158,7 +160,10 @@ EntryOutcome CreateEntry(AddContext &context, const QString &path, const platfor
         needsRepair = true;
     }
     const TagTexts tags = ReadTagTexts(source);
-    const int64_t tagBytes = tagByteCount(source);
+    int64_t frontTag = 0;
+    const int64_t tagBytes = tagByteCount(source, frontTag);
+    // The encoder's own count of frames is exact where the average of part of the stream is not.
+    const double countedSeconds = InformationFrameSeconds(source, frontTag);
     file.close();
 
     FileEntry entry;
@@ -181,6 +186,9 @@ EntryOutcome CreateEntry(AddContext &context, const QString &path, const platfor
     entry.tagBytes = tagBytes;
     if (summary.bitrate > 0)
         entry.seconds = double(facts.size - tagBytes) * 8.0 / (summary.bitrate * 1000.0);
+    // A count far from what the bytes allow is not this stream's.
+    if (countedSeconds > entry.seconds * 0.5 && countedSeconds < entry.seconds * 2)
+        entry.seconds = countedSeconds;
     entry.writtenTarget = platform::writtenTarget(path);
     const QStringList columns = ListColumnTexts(ListedFile{path, facts.size, facts.modified}, tags, summary);
     const std::int32_t id = context.list.append(std::move(entry), [&](FileEntry &e) {

@@ -1,5 +1,7 @@
 #include "settings/presetoptions.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -40,6 +42,10 @@ bool writePresetOptions(const QString &optionsFile, const PresetStore &store)
 {
     if (optionsFile.isEmpty())
         return false;
+    // A link in the file's place is replaced by a file of its own; what it points to is never
+    // written.
+    if (QFileInfo(optionsFile).isSymLink())
+        QFile::remove(optionsFile);
     QSettings file(optionsFile, QSettings::IniFormat);
     file.remove(Group);
     file.beginGroup(Group);

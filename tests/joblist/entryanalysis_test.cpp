@@ -71,7 +71,8 @@ TEST_F(EntryAnalysis, KeepsRateTimeAndTagsOfConstantAndVariableFiles)
     EXPECT_TRUE(variable.variableBitrate);
     EXPECT_GT(variable.averageKbps, 0);
     EXPECT_EQ(variable.tagBytes, 0);
-    EXPECT_NEAR(variable.seconds, 6.0, 0.6);
+    // The encoder's frame count gives the time to a frame or two (its delay and padding).
+    EXPECT_NEAR(variable.seconds, 6.0, 0.1);
 }
 
 TEST_F(EntryAnalysis, ReadsTheProgramsMarkAndNothingLongerThanIt)
