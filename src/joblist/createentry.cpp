@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -187,8 +188,13 @@ EntryOutcome CreateEntry(AddContext &context, const QString &path, const platfor
     if (summary.bitrate > 0)
         entry.seconds = double(facts.size - tagBytes) * 8.0 / (summary.bitrate * 1000.0);
     // A count far from what the bytes allow is not this stream's.
-    if (countedSeconds > entry.seconds * 0.5 && countedSeconds < entry.seconds * 2)
+    // A variable stream's average then follows from it (the scan's covers only part of a long
+    // stream); a constant stream's frames say its rate exactly.
+    if (countedSeconds > entry.seconds * 0.5 && countedSeconds < entry.seconds * 2) {
         entry.seconds = countedSeconds;
+        if (entry.variableBitrate)
+            entry.averageKbps = int(std::lround(double(facts.size - tagBytes) * 8.0 / (countedSeconds * 1000.0)));
+    }
     entry.writtenTarget = platform::writtenTarget(path);
     const QStringList columns = ListColumnTexts(ListedFile{path, facts.size, facts.modified}, tags, summary);
     const std::int32_t id = context.list.append(std::move(entry), [&](FileEntry &e) {

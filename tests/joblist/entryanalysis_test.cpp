@@ -6,6 +6,7 @@
 #include "support/testsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -69,7 +70,8 @@ TEST_F(EntryAnalysis, KeepsRateTimeAndTagsOfConstantAndVariableFiles)
 
     const FileEntry variable = add(encode("variable.mp3", {"-V", "4"}));
     EXPECT_TRUE(variable.variableBitrate);
-    EXPECT_GT(variable.averageKbps, 0);
+    const qint64 variableBytes = QFileInfo(folder->filePath("variable.mp3")).size();
+    EXPECT_NEAR(variable.averageKbps, variableBytes * 8 / 6000.0, 3);
     EXPECT_EQ(variable.tagBytes, 0);
     // The encoder's frame count gives the time to a frame or two (its delay and padding).
     EXPECT_NEAR(variable.seconds, 6.0, 0.1);
