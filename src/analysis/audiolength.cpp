@@ -237,6 +237,30 @@ AudioLength WalkAudioLength(const QString &path)
     return WalkAudioLength(source);
 }
 
+double InformationFrameSeconds(ByteSource &source, int64_t offset)
+{
+    uint8_t frame[512] = {};
+    const int64_t got = source.readAt(offset, frame, sizeof frame);
+    StreamInfo header;
+    if (got < 4 || !headerAt(frame, header) || header.layer != StreamCode::Layer3 || header.sampleRate <= 0
+        || header.frameLength > got)
+        return 0;
+    const bool mono = header.stereoMode == StreamCode::Mono;
+    const int sideInfo = header.version == StreamCode::Mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    const int at = 4 + (header.crc == StreamCode::Crc ? 2 : 0) + sideInfo;
+    // "Xing" or "Info", four bytes of flags (bit 0: a frame count follows), the count.
+    if (at + 12 > header.frameLength || (std::memcmp(frame + at, "Xing", 4) != 0 && std::memcmp(frame + at, "Info", 4) != 0))
+        return 0;
+    auto word = [&frame](int position) {
+        return uint32_t(frame[position]) << 24 | uint32_t(frame[position + 1]) << 16
+            | uint32_t(frame[position + 2]) << 8 | uint32_t(frame[position + 3]);
+    };
+    if ((word(at + 4) & 1) == 0)
+        return 0;
+    const uint32_t frames = word(at + 8);
+    return double(frames) * samplesPerFrame(header) / header.sampleRate;
+}
+
 double AudioShortfall(const AudioLength &reference, const AudioLength &candidate)
 {
     const double shortfall = reference.seconds - candidate.seconds;

@@ -29,6 +29,11 @@ AudioLength WalkAudioLength(ByteSource &source, int64_t frameLimit = 0);
 // The same for a file; `readable` false when it cannot be opened or is not a regular file.
 AudioLength WalkAudioLength(const QString &path);
 
+// The playing time an encoder's Xing or Info frame gives (its frame count) when the frame at
+// `offset` is one that carries a count; 0 otherwise. Read from a few hundred bytes, so a batch can
+// know a variable-bitrate file's length without walking it.
+double InformationFrameSeconds(ByteSource &source, int64_t offset);
+
 // How much shorter `candidate` is than `reference`, in seconds, when that is more than encoder
 // delay and padding and a frame or two at the ends can explain: more than the larger of 0.5 s
 // and 1 % of the reference. 0 otherwise (also when the candidate is as long or longer).

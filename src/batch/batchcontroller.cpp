@@ -2,6 +2,7 @@
 
 #include "batch/batchclock.h"
 #include "batch/batchfrontend.h"
+#include "batch/batchplan.h"
 #include "batch/batchshutdown.h"
 
 #include <sys/resource.h>
@@ -84,6 +85,14 @@ void BatchController::run()
     parts.results->clear();
     state.reset();
     job.queue = *parts.queue;
+    // Files that re-encoding could only make worse are taken off the queue before it starts.
+    qsizetype leftOut = 0;
+    if (job.jobList) {
+        const QList<FileResult> leftOutResults = TakeLeftOutFiles(*job.jobList, job.queue, job.settings, *parts.texts);
+        leftOut = leftOutResults.size();
+        for (const FileResult &result : leftOutResults)
+            parts.results->append(result);
+    }
     frontEnd.hideMainWindow();
     state.running = 1;
     frontEnd.openProgress(state);
@@ -96,6 +105,10 @@ void BatchController::run()
         done = true;
         return;
     }
+
+    state.totalFiles += int(leftOut);
+    if (job.jobList)
+        AddEstimates(*parts.results, *job.jobList, job.settings);
 
     // A stop question still on screen is answered before the progress display goes.
     while (state.stopQuestionOpen.load() == 1)

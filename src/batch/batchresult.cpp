@@ -19,6 +19,7 @@ int FileStatusTextEntry(FileStatus status)
     case FileStatus::OutputNotWritten: return 303;
     case FileStatus::SourceInUse: return 304;
     case FileStatus::NotSmaller: return 306;
+    case FileStatus::LeftOut: return LeftOutStatusEntry;
     }
     return 264;
 }

@@ -23,7 +23,18 @@ enum class FileStatus : std::uint8_t {
     OutputNotWritten = 13, // no room for the new file: a read-only or full file system, a refused name
     SourceInUse = 14,      // another batch is working on the file
     NotSmaller = 15,       // the source was kept: its new file would not have been smaller
+    LeftOut = 16,          // not encoded: already at or below the target (see batchplan.h)
 };
+
+// A source that stays as it was by design (kept, or left out): a file done with, without a new
+// file.
+inline bool SourceKeptAsItWas(FileStatus status)
+{
+    return status == FileStatus::NotSmaller || status == FileStatus::LeftOut;
+}
+
+// The text-table entry that names a left-out file's status.
+inline constexpr int LeftOutStatusEntry = 314;
 
 // The text-table entry of the note that a replaced source's other names (hard links) still hold
 // the old audio.
@@ -52,6 +63,7 @@ struct FileResult
     FileStatus status = FileStatus::Unfinished;
     QString errorText;
     bool repaired = false; // the encoder read a copy that the validator had repaired
+    qint64 estimatedSize = -1; // the new file's size expected before the batch; -1 unknown
 };
 
 // The results of one batch in processing order. The worker appends while the progress display

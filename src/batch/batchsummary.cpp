@@ -29,7 +29,7 @@ QString SummaryCountLine(const QList<SummaryRow> &rows, int totalFiles, const Te
     for (const SummaryRow &row : rows) {
         if (row.entry)
             sourceBytes += row.entry->size;
-        if (row.result.status != FileStatus::Done && row.result.status != FileStatus::NotSmaller)
+        if (row.result.status != FileStatus::Done && !SourceKeptAsItWas(row.result.status))
             ++notDone;
     }
     const int count = static_cast<int>(rows.size());
@@ -48,11 +48,11 @@ QString SummarySizeLine(const QList<SummaryRow> &rows, const TextTable &texts)
     qint64 after = 0;
     for (const SummaryRow &row : rows) {
         const FileStatus status = row.result.status;
-        if ((status != FileStatus::Done && status != FileStatus::Restored && status != FileStatus::NotSmaller)
+        if ((status != FileStatus::Done && status != FileStatus::Restored && !SourceKeptAsItWas(status))
             || !row.entry)
             continue;
         before += row.entry->size;
-        after += row.result.outputSize;
+        after += SourceKeptAsItWas(status) ? row.entry->size : row.result.outputSize;
     }
     if (before <= 0 || after <= 0)
         return QStringLiteral("- ") + texts.text(237);

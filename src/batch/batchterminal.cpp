@@ -1,6 +1,7 @@
 #include "batch/batchterminal.h"
 
 #include "batch/batchclock.h"
+#include "batch/batchplan.h"
 #include "batch/batchresult.h"
 #include "batch/batchstate.h"
 #include "batch/batchsummary.h"
@@ -120,7 +121,7 @@ void TerminalFrontEnd::showResults(ResultList &results)
         const std::optional<FileEntry> entry = jobs.find(result.id);
         rows << SummaryRow{result, entry};
         // A source kept because its new file would not have been smaller is a file done with.
-        const bool settled = result.status == FileStatus::Done || result.status == FileStatus::NotSmaller;
+        const bool settled = result.status == FileStatus::Done || SourceKeptAsItWas(result.status);
         done = done && settled;
 
         QString status = texts.text(FileStatusTextEntry(result.status));
@@ -132,11 +133,14 @@ void TerminalFrontEnd::showResults(ResultList &results)
         QString after = QStringLiteral("-");
         QString change = QStringLiteral("-");
         if (settled) {
-            after = SizeText(result.outputSize);
-            if (const std::optional<double> percent = SizeChange(before, result.outputSize))
+            const qint64 size = SourceKeptAsItWas(result.status) && entry ? entry->size : result.outputSize;
+            after = SizeText(size);
+            if (const std::optional<double> percent = SizeChange(before, size))
                 change = ChangeText(*percent) + QLatin1Char('%');
         }
-        text += QStringList{printable(result.outputPath), status,
+        // A left-out file has no new file: its line names the source.
+        const QString named = result.outputPath.isEmpty() && entry ? entry->path : result.outputPath;
+        text += QStringList{printable(named), status,
                             before >= 0 ? SizeText(before) : QStringLiteral("-"), after, change}
                     .join(QLatin1Char('\t'))
             + QLatin1Char('\n');
@@ -145,8 +149,12 @@ void TerminalFrontEnd::showResults(ResultList &results)
     allDone = done && rows.size() >= total;
     write(reportStream, text);
     // The summary is for people: it goes with the progress, so the report holds only data.
-    write(progressStream, QLatin1Char('\n') + texts.text(232) + QLatin1Char('\n') + SummaryCountLine(rows, total, texts)
-                              + QLatin1Char('\n') + SummarySizeLine(rows, texts) + QLatin1Char('\n'));
+    QString summary = QLatin1Char('\n') + texts.text(232) + QLatin1Char('\n') + SummaryCountLine(rows, total, texts)
+        + QLatin1Char('\n') + SummarySizeLine(rows, texts) + QLatin1Char('\n');
+    const QString estimate = EstimateComparisonText(results.all(), jobs, texts);
+    if (!estimate.isEmpty())
+        summary += QStringLiteral("- ") + estimate + QLatin1Char('\n');
+    write(progressStream, summary);
 }
 
 void TerminalFrontEnd::showNoResultsNotice()

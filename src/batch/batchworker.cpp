@@ -2,6 +2,7 @@
 
 #include "batch/batchclock.h"
 #include "batch/batchplacement.h"
+#include "batch/batchplan.h"
 #include "batch/batchui.h"
 #include "analysis/audiolength.h"
 #include "analysis/streamscan.h"
@@ -11,6 +12,7 @@
 #include "batch/sourcelock.h"
 #include "joblist/joblist.h"
 #include "platform/fileinfo.h"
+#include "platform/outputmark.h"
 #include "platform/privatefolder.h"
 
 #include <QDir>
@@ -418,6 +420,8 @@ void BatchWorker::place(const FileEntry &entry, FileWork &work)
         return;
     }
 
+    // The mark tells a later batch that this file is already at this target.
+    platform::markWrittenTarget(work.encoderOutput, TargetMarkText(job.settings));
     int code = placementFault ? placementFault(work.target) : 0;
     if (code == 0)
         code = PlaceOutput(work.encoderOutput, work.target);

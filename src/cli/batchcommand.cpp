@@ -10,6 +10,7 @@
 #include "cli/commandline.h"
 #include "cli/encoderoptions.h"
 #include "cli/pathlist.h"
+#include "cli/dryrun.h"
 #include "cli/pathrefusal.h"
 #include "cli/runfolders.h"
 #include "encoder/encoderarguments.h"
@@ -37,7 +38,8 @@
 
 const char *const BatchHelp =
     "usage: sonivex-cli batch [-p N] [-o FOLDER | --beside | --replace] [-y] [ENCODER SETTINGS]\n"
-    "                         [--base=FOLDER] [--json] [--files-from=FILE [--null]] [--] PATH...\n"
+    "                         [--skip-smaller | --no-skip-smaller] [--dry-run] [--base=FOLDER]\n"
+    "                         [--json] [--files-from=FILE [--null]] [--] PATH...\n"
     "\n"
     "Re-encodes MPEG audio files (MP1, MP2, MP3) as the window program's batch does. Each PATH is a\n"
     "file, a folder (its files are added, with its subfolders when the preset says so) or a\n"
@@ -59,6 +61,14 @@ const char *const BatchHelp =
     "                       lines and the summary (see below)\n"
     "  --files-from=FILE    read more paths from FILE (\"-\": standard input), one a line\n"
     "  --null               with --files-from: the paths are each ended by a NUL byte (find -print0)\n"
+    "  --skip-smaller       leave out files whose average bitrate is already at or below what the\n"
+    "                       settings give (the typical rate of a VBR quality), and files this\n"
+    "                       program wrote at the same or a lower target (default: as the preset\n"
+    "                       says, on unless switched off in the encoder options)\n"
+    "  --no-skip-smaller    encode those files as well\n"
+    "  --dry-run            print what would happen to each file (encode, replace, keep, left out\n"
+    "                       and why) with its estimated new size, and the estimated saving; no file,\n"
+    "                       folder or setting is written and damaged files are not repaired\n"
     "  -h, --help           print this help\n"
     "\n"
     "An option's value may follow after \"=\" or as the next argument (--output FOLDER, -o FOLDER).\n"
@@ -133,6 +143,8 @@ struct Options
     QString base;
     bool yes = false;
     bool json = false;
+    bool dryRun = false;
+    std::optional<bool> skipSmaller;
     EncoderOverrides encoder;
     PathList paths;
 };
@@ -152,8 +164,11 @@ std::optional<int> parseOptions(const QStringList &arguments, Options &options)
     const QCommandLineOption yes(QStringList{QStringLiteral("y"), QStringLiteral("yes")});
     const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption base(QStringLiteral("base"), QString(), QStringLiteral("FOLDER"));
+    const QCommandLineOption skip(QStringLiteral("skip-smaller"));
+    const QCommandLineOption noSkip(QStringLiteral("no-skip-smaller"));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"));
     QCommandLineParser parser;
-    parser.addOptions({preset, output, beside, replace, yes, json, base});
+    parser.addOptions({preset, output, beside, replace, yes, json, base, skip, noSkip, dryRun});
     parser.addOptions(EncoderOverrides::options());
     parser.addOptions(PathListOptions());
     if (const std::optional<int> exit = ParseCommandLine(parser, QStringLiteral("batch"), BatchHelp, arguments))
@@ -191,6 +206,13 @@ std::optional<int> parseOptions(const QStringList &arguments, Options &options)
     }
     options.yes = parser.isSet(yes);
     options.json = parser.isSet(json);
+    options.dryRun = parser.isSet(dryRun);
+    if (options.dryRun && options.json)
+        return usageError(QStringLiteral("--dry-run prints its plan as lines; --json is not available with it"));
+    if (parser.isSet(skip) && parser.isSet(noSkip))
+        return usageError(QStringLiteral("choose one of --skip-smaller and --no-skip-smaller"));
+    if (parser.isSet(skip) || parser.isSet(noSkip))
+        options.skipSmaller = parser.isSet(skip);
     if (const std::optional<QString> error = options.encoder.read(parser))
         return usageError(*error);
     if (const std::optional<PathListError> error = CollectPaths(parser, options.paths)) {
@@ -279,6 +301,34 @@ private:
     BatchReport &report;
 };
 
+// Adds the paths as a batch would, without the validator's repair copies, and prints the plan.
+int runDryRun(const Options &options, const EncoderSettings &settings, const TextTable &texts)
+{
+    JobList jobs;
+    AddContext adding(jobs);
+    adding.options.recurseFolders = settings.recurseFolders == 1;
+    adding.options.repairInvalid = false;
+    QStringList absolutePaths;
+    for (const QString &path : options.paths.paths)
+        absolutePaths << QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // Refusals go to standard error as in a batch; the plan is the only thing on standard output.
+    BatchReport report(jobs, texts, false, interruptingSignal);
+    for (const QByteArray &native : options.paths.unreadable)
+        report.leftOutNative(native);
+    reportUnreadableNames(absolutePaths, adding.options.recurseFolders, report);
+    RefusalReporter refusals(report);
+    adding.listener = &refusals;
+    AddPaths(adding, absolutePaths);
+    adding.listener = nullptr;
+    if (jobs.count() == 0) {
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: no MPEG audio file found\n"));
+        return 1;
+    }
+    if (!PrintDryRun(stdout, jobs, settings, texts))
+        return 1;
+    return report.leftOutCount() == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int RunBatchCommand(const QStringList &arguments)
@@ -300,9 +350,10 @@ int RunBatchCommand(const QStringList &arguments)
     // The data folder and the two programs, as the window program settles them at start.
     const QString programFolder = platform::programFolder();
     const SettingsFileHeader header = SettingsFileHeader::fromInfoTable(info);
-    const QString dataFolder = hasPortableSettings(programFolder, header)
-                                   ? portablePrefix(programFolder, info)
-                                   : ChooseDataFolder(platform::applicationDataFolder(), programFolder, info);
+    // A dry run only reads: it makes no data folder, and finds the settings where they are.
+    const QString dataFolder = hasPortableSettings(programFolder, header) ? portablePrefix(programFolder, info)
+                               : options.dryRun ? perUserDataFolder(platform::applicationDataFolder(), info)
+                                                : ChooseDataFolder(platform::applicationDataFolder(), programFolder, info);
     DataPaths paths = DataPaths::forDataFolder(dataFolder);
 
     // The settings of the chosen preset, then the output place of the command line: settled before
@@ -329,7 +380,9 @@ int RunBatchCommand(const QStringList &arguments)
             settings.outputFolder = platform::withTrailingSlash(
                 QDir::cleanPath(QFileInfo(options.outputFolder).absoluteFilePath()));
     }
-    if (settings.outputMode == 2 && !options.yes) {
+    if (options.skipSmaller)
+        settings.skipSmaller = *options.skipSmaller ? 1 : 0;
+    if (settings.outputMode == 2 && !options.yes && !options.dryRun) {
         WriteText(stderr, QStringLiteral("sonivex-cli batch: replacing the source files cannot be undone; "
                                          "add --yes to confirm\n"));
         return 2;
@@ -338,6 +391,8 @@ int RunBatchCommand(const QStringList &arguments)
         WriteText(stderr, QStringLiteral("sonivex-cli batch: %1\n").arg(texts.text(298)));
         return 2;
     }
+    if (options.dryRun)
+        return runDryRun(options, settings, texts);
     if (settings.outputMode == 0) {
         // Made here, before any file is touched, so that a folder that cannot be had stops the
         // command rather than failing every file.

@@ -70,7 +70,8 @@ void BatchReport::writeJson(ResultList &results)
     for (const FileResult &result : results.all()) {
         const std::optional<FileEntry> entry = jobs.find(result.id);
         rows << SummaryRow{result, entry};
-        const bool settled = result.status == FileStatus::Done || result.status == FileStatus::NotSmaller;
+        // A source kept as it was (not smaller, or left out at its target) is a file done with.
+        const bool settled = result.status == FileStatus::Done || SourceKeptAsItWas(result.status);
         done = done && settled;
         QJsonObject object{{QStringLiteral("type"), QStringLiteral("file")}};
         if (entry)
@@ -83,12 +84,13 @@ void BatchReport::writeJson(ResultList &results)
         const qint64 before = entry ? entry->size : -1;
         object.insert(QStringLiteral("size_before"), before >= 0 ? QJsonValue(before) : QJsonValue());
         const bool measured = settled || result.status == FileStatus::Restored;
-        object.insert(QStringLiteral("size_after"), settled && result.outputSize >= 0 ? QJsonValue(result.outputSize) : QJsonValue());
-        const std::optional<double> change = settled ? SizeChange(before, result.outputSize) : std::nullopt;
+        const qint64 after = SourceKeptAsItWas(result.status) ? before : result.outputSize;
+        object.insert(QStringLiteral("size_after"), settled && after >= 0 ? QJsonValue(after) : QJsonValue());
+        const std::optional<double> change = settled ? SizeChange(before, after) : std::nullopt;
         object.insert(QStringLiteral("change_percent"), change ? QJsonValue(*change) : QJsonValue());
-        if (measured && before > 0 && result.outputSize > 0) {
+        if (measured && before > 0 && after > 0) {
             sizeBefore += before;
-            sizeAfter += result.outputSize;
+            sizeAfter += after;
         }
         settledCount += settled ? 1 : 0;
         lines += JsonLine(object);

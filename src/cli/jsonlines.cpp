@@ -48,6 +48,7 @@ QString FileStatusKey(FileStatus status)
     case FileStatus::OutputNotWritten: return QStringLiteral("output_not_written");
     case FileStatus::SourceInUse: return QStringLiteral("source_in_use");
     case FileStatus::NotSmaller: return QStringLiteral("not_smaller");
+    case FileStatus::LeftOut: return QStringLiteral("left_out");
     }
     return QStringLiteral("unknown");
 }

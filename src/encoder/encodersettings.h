@@ -31,6 +31,9 @@ struct EncoderSettings
     qint8 recurseFolders = 1;
     qint8 repairInvalid = 1;
     qint8 checkNewFiles = 1;
+    // Not part of the Presets file's record (it is kept beside it, see settings/presetoptions.h):
+    // 1 leaves out files whose bitrate is already at or below what these settings produce.
+    qint8 skipSmaller = 1;
 
     bool operator==(const EncoderSettings &) const = default;
 };

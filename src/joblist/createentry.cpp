@@ -9,13 +9,17 @@
 #include "batch/outputfiles.h"
 #include "joblist/pathrules.h"
 #include "joblist/rowtext.h"
+#include "platform/outputmark.h"
 #include "platform/privatefolder.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -102,6 +106,26 @@ bool scanRepairedCopy(const AddOptions &options, ByteSource &source, StreamInfo 
     return accepted;
 }
 
+// The bytes of a leading ID3v2 and a trailing ID3v1 tag: what is not audio in the usual file.
+// `front` is set to the first.
+int64_t tagByteCount(ByteSource &source, int64_t &front)
+{
+    front = 0;
+    int64_t bytes = 0;
+    uint8_t header[10];
+    if (source.readExactly(0, header, sizeof header)) {
+        // A tag that claims more than the file holds is not believed: the audio is what was found.
+        const int64_t length = Id3v2TagLength(header);
+        if (length > 0 && length < source.size())
+            front = bytes = length;
+    }
+    char trailer[3];
+    if (source.size() >= 128 + bytes && source.readExactly(source.size() - 128, trailer, 3)
+        && std::memcmp(trailer, "TAG", 3) == 0)
+        bytes += 128;
+    return std::min(bytes, source.size());
+}
+
 std::int32_t attributeBits(const platform::FileFacts &facts)
 {
     return (facts.readOnly ? FileAttributes::ReadOnly : 0) | (facts.hidden ? FileAttributes::Hidden : 0)
@@ -138,6 +162,11 @@ void examineStream(const AddOptions &options, const QString &path, FileExam &exa
         exam.needsRepair = true;
     }
     exam.tags = ReadTagTexts(source);
+    int64_t frontTag = 0;
+    exam.tagBytes = tagByteCount(source, frontTag);
+    // The encoder's own count of frames is exact where the average of part of the stream is not.
+    exam.countedSeconds = InformationFrameSeconds(source, frontTag);
+    exam.writtenTarget = platform::writtenTarget(path);
     exam.streamOutcome = EntryOutcome::Added;
 }
 
@@ -184,6 +213,23 @@ EntryOutcome EnterExaminedFile(AddContext &context, const QString &path, FileExa
     entry.title = exam.tags.title;
     entry.artist = exam.tags.artist;
     entry.album = exam.tags.album;
+    const StreamInfo &summary = exam.summary;
+    const int64_t tagBytes = exam.tagBytes;
+    const double countedSeconds = exam.countedSeconds;
+    entry.averageKbps = summary.bitrate;
+    entry.variableBitrate = summary.bitrateKind == StreamCode::Variable;
+    entry.tagBytes = tagBytes;
+    if (summary.bitrate > 0)
+        entry.seconds = double(facts.size - tagBytes) * 8.0 / (summary.bitrate * 1000.0);
+    // A count far from what the bytes allow is not this stream's.
+    // A variable stream's average then follows from it (the scan's covers only part of a long
+    // stream); a constant stream's frames say its rate exactly.
+    if (countedSeconds > entry.seconds * 0.5 && countedSeconds < entry.seconds * 2) {
+        entry.seconds = countedSeconds;
+        if (entry.variableBitrate)
+            entry.averageKbps = int(std::lround(double(facts.size - tagBytes) * 8.0 / (countedSeconds * 1000.0)));
+    }
+    entry.writtenTarget = exam.writtenTarget;
     const QStringList columns = ListColumnTexts(ListedFile{path, facts.size, facts.modified}, exam.tags, exam.summary);
     const std::int32_t id = context.list.append(std::move(entry), [&](FileEntry &e) {
         e.rowText = RowText(e.id, columns);

@@ -30,6 +30,9 @@ struct FileExam
     StreamInfo summary;
     bool needsRepair = false;
     TagTexts tags;
+    int64_t tagBytes = 0;        // a leading ID3v2 and a trailing ID3v1 tag
+    double countedSeconds = 0;   // from the encoder's frame count, 0 without one
+    QString writtenTarget;       // the target this program wrote the file at, if marked
 };
 
 // Examines the file for CreateEntry; `list` only spares the work for a file it already holds.

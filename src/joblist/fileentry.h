@@ -33,4 +33,13 @@ struct FileEntry
     QString artist;
     QString album;
     QString rowText;           // the list row: 14 column texts, each followed by a line feed
+    // From the analysis: the stream's average kbps (0 when unknown), whether its frames vary,
+    // its playing time (from the encoder's frame count, else from the audio bytes and that
+    // average), the bytes of its tags, and the target this program wrote it at (see
+    // platform/outputmark.h; empty for any other file).
+    int averageKbps = 0;
+    bool variableBitrate = false;
+    double seconds = 0;
+    std::int64_t tagBytes = 0;
+    QString writtenTarget;
 };

@@ -30,4 +30,22 @@ bool isMarkedOutputFolder(const QString &folder)
     return QFile::exists(withTrailingSlash(folder) + QLatin1String(OutputMarkFileName));
 }
 
+bool markWrittenTarget(const QString &file, const QString &target)
+{
+    const QByteArray value = target.toLatin1().left(MaxTargetMarkBytes);
+    return ::setxattr(QFile::encodeName(file).constData(), TargetMarkAttribute, value.constData(),
+                      size_t(value.size()), 0)
+        == 0;
+}
+
+QString writtenTarget(const QString &file)
+{
+    char value[MaxTargetMarkBytes];
+    // A longer value fails with ERANGE: it is nothing this program wrote.
+    const ssize_t length = ::getxattr(QFile::encodeName(file).constData(), TargetMarkAttribute, value, sizeof value);
+    if (length <= 0)
+        return {};
+    return QString::fromLatin1(value, length);
+}
+
 } // namespace platform

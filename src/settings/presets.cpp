@@ -1,5 +1,6 @@
 #include "settings/presets.h"
 
+#include "settings/presetoptions.h"
 #include "settings/settingsstream.h"
 
 #include <QBuffer>
@@ -158,7 +159,9 @@ PresetStore loadPresets(const QString &path, const SettingsFileHeader &header, c
         nothing.open(QIODevice::ReadOnly);
         return readPresets(nothing, header, defaults);
     }
-    return readPresets(file, header, defaults);
+    PresetStore store = readPresets(file, header, defaults);
+    readPresetOptions(PresetOptionsPath(path), store);
+    return store;
 }
 
 QByteArray presetsBytes(const PresetStore &store, const SettingsFileHeader &header)
@@ -183,5 +186,9 @@ QByteArray presetsBytes(const PresetStore &store, const SettingsFileHeader &head
 
 bool savePresets(const QString &path, const PresetStore &store, const SettingsFileHeader &header)
 {
-    return replaceFileContents(path, presetsBytes(store, header));
+    if (!replaceFileContents(path, presetsBytes(store, header)))
+        return false;
+    // What the file has no room for goes beside it; a failure there leaves the defaults.
+    writePresetOptions(PresetOptionsPath(path), store);
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "shell/datafolder.h"
 
 #include "platform/privatefolder.h"
+#include "settings/presetoptions.h"
 #include "settings/texttable.h"
 #include "shell/programname.h"
 
@@ -67,7 +68,8 @@ QString RemoveSettingFiles(const QString &applicationDataFolder, const QString &
     platform::removeFolderFiles(perUserDataFolder(applicationDataFolder, info));
     const DataPaths beside = DataPaths::forDataFolder(portablePrefix(programFolder, info));
     for (const QString &path : {beside.languageFile, beside.presetsFile, beside.propertiesFile,
-                                beside.encoderPath, beside.validatorPath}) {
+                                beside.encoderPath, beside.validatorPath,
+                                PresetOptionsPath(beside.presetsFile)}) {
         QFile::remove(path);
     }
     return QStringLiteral("Removed all setting files of ") + ProgramName(info, false, false)

@@ -1,5 +1,6 @@
 #include "ui/encoderoptionsdialog.h"
 
+#include "batch/batchplan.h"
 #include "encoder/leveltables.h"
 #include "settings/texttable.h"
 #include "ui/uiscale.h"
@@ -48,11 +49,15 @@ EncoderOptionsDialog::EncoderOptionsDialog(const TextTable &texts, const Encoder
     keepFoldersBox = box(105, 106);
     copyTagsBox = box(107, 108);
     keepDatesBox = box(109, 0);
-    auto *outputRow = new QHBoxLayout(outputFrame);
+    skipSmallerBox = box(PlanText::SkipSmallerOption, PlanText::SkipSmallerTip);
+    auto *outputRows = new QVBoxLayout(outputFrame);
+    auto *outputRow = new QHBoxLayout;
     outputRow->addWidget(keepFoldersBox);
     outputRow->addWidget(copyTagsBox);
     outputRow->addWidget(keepDatesBox);
     outputRow->addStretch(1);
+    outputRows->addLayout(outputRow);
+    outputRows->addWidget(skipSmallerBox);
 
     auto *flagsFrame = new QGroupBox(T(110) + QLatin1Char(':'), this);
     copyrightBox = box(111, 0);
@@ -138,6 +143,7 @@ EncoderOptionsDialog::EncoderOptionsDialog(const TextTable &texts, const Encoder
     keepFoldersBox->setChecked(s.keepFolderStructure == 1);
     copyTagsBox->setChecked(s.copyTags == 1);
     keepDatesBox->setChecked(s.keepFileDates == 1);
+    skipSmallerBox->setChecked(s.skipSmaller == 1);
     copyrightBox->setChecked(s.markCopyright == 1);
     nonOriginalBox->setChecked(s.markNonOriginal == 1);
     advancedBox->setChecked(s.vbrAdvanced == 1);
@@ -153,11 +159,11 @@ EncoderOptionsDialog::EncoderOptionsDialog(const TextTable &texts, const Encoder
     });
     updateEnabling();
 
-    // The designed 330 x 433 at the desktop font, larger where the texts need it; only the width
+    // The designed 330 x 463 at the desktop font, larger where the texts need it; only the width
     // can change.
     const QSize contents = minimumSizeHint();
     setMinimumWidth(std::max(Scaled(330, scale), contents.width()));
-    setFixedHeight(std::max(Scaled(433, scale), contents.height()));
+    setFixedHeight(std::max(Scaled(463, scale), contents.height()));
     resize(minimumWidth(), height());
     okButton->setFocus();
 }
@@ -185,6 +191,7 @@ void EncoderOptionsDialog::copyTo(EncoderSettings &s) const
     s.keepFolderStructure = keepFoldersBox->isChecked() ? 1 : 0;
     s.copyTags = copyTagsBox->isChecked() ? 1 : 0;
     s.keepFileDates = keepDatesBox->isChecked() ? 1 : 0;
+    s.skipSmaller = skipSmallerBox->isChecked() ? 1 : 0;
     s.markCopyright = copyrightBox->isChecked() ? 1 : 0;
     s.markNonOriginal = nonOriginalBox->isChecked() ? 1 : 0;
     s.vbrAdvanced = advancedBox->isChecked() ? 1 : 0;

@@ -22,12 +22,14 @@ public:
     bool advancedChecked() const;
     // The main window's output mode: keeping the folder structure matters only for mode 0.
     void setOutputMode(int mode);
-    // Copies the twelve fields this dialog edits.
+    // Copies the thirteen fields this dialog edits (the twelve of the Presets record and
+    // skipSmaller).
     void copyTo(EncoderSettings &settings) const;
 
     QCheckBox *keepFoldersBox = nullptr;   // 126
     QCheckBox *copyTagsBox = nullptr;      // 127
     QCheckBox *keepDatesBox = nullptr;     // 128
+    QCheckBox *skipSmallerBox = nullptr;
     QCheckBox *copyrightBox = nullptr;     // 130
     QCheckBox *nonOriginalBox = nullptr;   // 131
     QCheckBox *advancedBox = nullptr;      // 133

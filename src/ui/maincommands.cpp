@@ -8,12 +8,15 @@
 #include "shell/startupoptions.h"
 #include "ui/encoderoptionsdialog.h"
 #include "ui/helptexts.h"
+#include "ui/joblistmodel.h"
 #include "ui/joblistview.h"
 #include "ui/mainwindowhost.h"
 #include "ui/settingspanel.h"
 #include "ui/textnotice.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -108,6 +111,13 @@ void MainWindow::connectControls()
     connect(p->browseButton, &FolderDropButton::filesDropped, this,
             [this](const QStringList &paths) { dropOnFolderField(paths, true); });
 
+    // The estimate in the status bar follows the checked rows and the settings that set the size.
+    connect(m_model, &JobListModel::marksChanged, this, [this] { scheduleEstimate(); });
+    for (QComboBox *combo : {p->modeCombo, p->levelCombo})
+        connect(combo, &QComboBox::currentIndexChanged, this, [this] { scheduleEstimate(); });
+    for (QRadioButton *option : {p->folderOption, p->besideOption, p->replaceOption})
+        connect(option, &QRadioButton::toggled, this, [this] { scheduleEstimate(); });
+
     connect(m_view, &JobListView::openRequested, this, [this] { openCurrentFile(); });
     connect(m_view, &JobListView::listMenuRequested, this, [this](QPoint at) { m_listMenu->popup(at); });
     connect(m_view, &JobListView::headerMenuRequested, this, [this](QPoint at) { m_columnMenu->popup(at); });
@@ -160,6 +170,7 @@ void MainWindow::writeSettingsPanel()
     m_commands.checkNewFiles->setChecked(s.checkNewFiles == 1);
     m_shownBitrateMode = m_panel->modeCombo->currentIndex();
     updateSettingsEnabling();
+    scheduleEstimate();
 }
 
 void MainWindow::readSettingsPanel()
@@ -339,6 +350,7 @@ void MainWindow::runEncoderOptions()
     if (dialog.exec() == QDialog::Accepted) {
         dialog.copyTo(m_context.settings);
         m_panel->keepDatesCheck->setChecked(m_context.settings.keepFileDates == 1);
+        scheduleEstimate();
     }
     m_optionsDialog = nullptr;
     updateSettingsEnabling();

@@ -1,10 +1,12 @@
 #include "ui/mainwindow.h"
 
+#include "batch/batchplan.h"
 #include "joblist/columntitles.h"
 #include "joblist/joblist.h"
 #include "joblist/listcount.h"
 #include "settings/language.h"
 #include "settings/menuentries.h"
+#include "ui/elidedlabel.h"
 #include "shell/programname.h"
 #include "ui/joblistmodel.h"
 #include "ui/joblistview.h"
@@ -24,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -337,9 +340,28 @@ void MainWindow::buildStatusBar()
     m_statusFields[2]->setText(m_context.info.text(11));
     m_statusFields[2]->setAlignment(Qt::AlignCenter);
     m_statusFields[2]->setMinimumWidth(Scaled(150, scale));
+    // The saving comes first: a narrow window cuts the rest and shows it whole as the tooltip.
+    m_estimateField = new ElidedLabel(Qt::ElideRight, bar);
+    m_estimateField->setContentsMargins(Scaled(3, scale), 0, Scaled(3, scale), 0);
     bar->addWidget(m_statusFields[0]);
-    bar->addWidget(m_statusFields[1], 1);
+    // The count keeps the room of its text; the estimate beside it takes the rest.
+    bar->addWidget(m_statusFields[1]);
+    bar->addWidget(m_estimateField, 1);
     bar->addPermanentWidget(m_statusFields[2]);
+    m_estimateTimer = new QTimer(this);
+    m_estimateTimer->setSingleShot(true);
+    m_estimateTimer->setInterval(0);
+    connect(m_estimateTimer, &QTimer::timeout, this, [this] {
+        EncoderSettings shown = m_context.settings;
+        m_panel->read(shown);
+        m_estimateField->setFullText(EstimateStatusText(m_context.jobList, m_rows.checkedIds(), shown, m_context.texts));
+    });
+}
+
+void MainWindow::scheduleEstimate()
+{
+    if (m_estimateTimer && !m_estimateTimer->isActive())
+        m_estimateTimer->start();
 }
 
 QLabel *MainWindow::statusField(int field) const
@@ -382,6 +404,7 @@ void MainWindow::buildShortcuts()
 void MainWindow::showListCount()
 {
     m_statusFields[1]->setText(ListCountText(m_context.texts, m_context.jobList.count()));
+    scheduleEstimate();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

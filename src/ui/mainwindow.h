@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <optional>
 
+class ElidedLabel;
 class EncoderOptionsDialog;
 class JobList;
 class JobListModel;
@@ -22,6 +23,7 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QShortcut;
+class QTimer;
 class QToolBar;
 class SettingsPanel;
 struct ProgramPictures;
@@ -118,6 +120,10 @@ public:
 
     // Shows the number of files in the job list in the status bar (also after others changed it).
     void showListCount();
+    // Estimates the checked files' size after a batch with the settings shown, once the current
+    // burst of changes is over.
+    void scheduleEstimate();
+    ElidedLabel *estimateField() const { return m_estimateField; }
 
     // Asks before ending when the job list holds files.
     void closeMainWindow();
@@ -209,6 +215,8 @@ private:
     QHash<int, QShortcut *> m_shortcuts;
     QShortcut *m_enterShortcut = nullptr; // the keypad's Enter, with Return
     QList<QLabel *> m_statusFields;
+    ElidedLabel *m_estimateField = nullptr; // the size the checked files are expected to have after a batch
+    QTimer *m_estimateTimer = nullptr; // one estimate for a burst of changes
     QSize m_initialSize;
     int m_listRowsMinimum = 0;     // the list's header and three rows
     int m_listDesignedMinimum = 0; // the list's height in the designed smallest window

@@ -15,7 +15,7 @@ ResultRow MakeResultRow(const FileResult &result, const std::optional<FileEntry>
     row.repaired = result.repaired;
     if (!entry)
         return row;
-    if (result.status == FileStatus::Restored || result.status == FileStatus::NotSmaller) {
+    if (result.status == FileStatus::Restored || SourceKeptAsItWas(result.status)) {
         row.change = QStringLiteral("0.00");
         row.before = row.after = SizeText(entry->size);
     } else if (result.status == FileStatus::Done) {
@@ -105,7 +105,7 @@ QString ResultsModel::cellText(const ResultRow &row, int column)
 
 QColor ResultsModel::cellColour(const ResultRow &row, int column) const
 {
-    if (row.status == FileStatus::Restored || row.status == FileStatus::NotSmaller)
+    if (row.status == FileStatus::Restored || SourceKeptAsItWas(row.status))
         return QColor();
     if (row.status != FileStatus::Done)
         return FailedRowColour();

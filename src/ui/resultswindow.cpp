@@ -1,5 +1,6 @@
 #include "ui/resultswindow.h"
 
+#include "batch/batchplan.h"
 #include "batch/batchsummary.h"
 #include "batch/filereport.h"
 #include "batch/resultfiles.h"
@@ -57,7 +58,8 @@ ResultsWindow::ResultsWindow(const ResultsContext &context, QWidget *owner)
     m_listFrame = new QGroupBox(texts.text(238), this);
     m_countLine = new QLabel(this);
     m_sizeLine = new QLabel(this);
-    for (QLabel *line : {m_countLine, m_sizeLine})
+    m_estimateLine = new QLabel(this);
+    for (QLabel *line : {m_countLine, m_sizeLine, m_estimateLine})
         line->setTextFormat(Qt::PlainText);
 
     m_list = new QTreeView(this);
@@ -191,6 +193,8 @@ void ResultsWindow::refreshSizeLine()
     for (const FileResult &result : m_context.results.all())
         summary.append({result, entryOf(result.id)});
     m_sizeText = SummarySizeLine(summary, m_context.texts);
+    const QString comparison = EstimateComparisonText(m_context.results.all(), m_context.jobList, m_context.texts);
+    m_estimateText = comparison.isEmpty() ? QString() : QStringLiteral("- ") + comparison;
     placeContents();
 }
 
@@ -385,7 +389,7 @@ void ResultsWindow::removeFinishedEntries()
     for (const FileResult &result : m_context.results.all()) {
         // A source kept because its new file would not have been smaller is done with as well;
         // it has no new file, so it stays out of isFinished (opening and trashing new files).
-        if (isFinished(result.status) || result.status == FileStatus::NotSmaller)
+        if (isFinished(result.status) || SourceKeptAsItWas(result.status))
             ids.push_back(result.id);
     }
     if (ids.empty())
@@ -455,7 +459,9 @@ void ResultsWindow::placeContents()
     // Top part: fixed.
     const int line1 = margin + titleSpace;
     const int line2 = line1 + std::max(Scaled(25, s), lineHeight + 4);
-    const int summaryBottom = line2 + lineHeight + margin;
+    // The estimate's line, when the batch had one, below the sizes.
+    const int line3 = line2 + std::max(Scaled(25, s), lineHeight + 4);
+    const int summaryBottom = (m_estimateText.isEmpty() ? line2 : line3) + lineHeight + margin;
     const int listFrameTop = summaryBottom + inner;
     const int listTop = listFrameTop + titleSpace;
     // Bottom part: measured from the window's bottom edge.
@@ -475,10 +481,12 @@ void ResultsWindow::placeContents()
     const int textWidth = w - 2 * inner;
 
     m_summaryFrame->setGeometry(margin, margin, frameWidth, summaryBottom - margin);
-    for (const auto &[label, y] : {std::pair{m_countLine, line1}, std::pair{m_sizeLine, line2}}) {
+    m_estimateLine->setVisible(!m_estimateText.isEmpty());
+    for (const auto &[label, y] :
+         {std::pair{m_countLine, line1}, std::pair{m_sizeLine, line2}, std::pair{m_estimateLine, line3}}) {
         label->setGeometry(inner, y, textWidth, lineHeight);
         // A line longer than the window ends in "…" and shows the whole in its tooltip.
-        const QString full = label == m_countLine ? m_countText : m_sizeText;
+        const QString full = label == m_countLine ? m_countText : label == m_sizeLine ? m_sizeText : m_estimateText;
         const QString shown = metrics.elidedText(full, Qt::ElideRight, textWidth);
         label->setText(shown);
         label->setToolTip(shown == full ? QString() : full);

@@ -71,6 +71,8 @@ public:
     // The summary lines in full (the labels shorten them to the window's width).
     QString countText() const { return m_countText; }
     QString sizeText() const { return m_sizeText; }
+    // "- Estimated saving X MB, actual Y MB"; empty when the results carry no estimate.
+    QString estimateText() const { return m_estimateText; }
     QLabel *countLine() const { return m_countLine; }
     QLabel *sizeLine() const { return m_sizeLine; }
     QTreeView *list() const { return m_list; }
@@ -110,10 +112,12 @@ private:
     bool m_closed = false;
     QString m_countText;
     QString m_sizeText;
+    QString m_estimateText;
 
     QGroupBox *m_summaryFrame = nullptr;
     QLabel *m_countLine = nullptr;
     QLabel *m_sizeLine = nullptr;
+    QLabel *m_estimateLine = nullptr;
     QGroupBox *m_listFrame = nullptr;
     QTreeView *m_list = nullptr;
     ResultsModel *m_model = nullptr;

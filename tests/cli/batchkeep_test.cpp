@@ -23,6 +23,7 @@ TEST_F(BatchCommand, ReplaceKeepsASourceThatWouldNotShrink)
     storePreset([](EncoderSettings &s) {
         s.bitrateMode = 0;
         s.bitrateIndex = 11; // 128 kbps
+        s.skipSmaller = 0;   // encoded although it is below the target, to see it kept
     });
     const CliRun run = batch({"--preset=1", "--replace", "--yes", low, high});
     // A kept source is a file done with, not a failure.

@@ -103,7 +103,10 @@ protected:
     {
         QStringList options = mode.options;
         options.replaceInStrings("OUT", path("out"));
-        return batch(extra + options + (paths.isEmpty() ? QStringList{path("music")} : paths));
+        // The 128 kbps sources are below the built-in target: they are encoded all the same, since
+        // what the encoder does with them is what these tests look at.
+        return batch(extra + options + QStringList{"--no-skip-smaller"}
+                     + (paths.isEmpty() ? QStringList{path("music")} : paths));
     }
     // The result line of the file whose new file is `target`.
     static QString resultLine(const CliRun &run, const QString &target)

@@ -73,7 +73,8 @@ TEST_F(Scripting, EncoderSettingsReplaceThePresetsFields)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
         QDir(path("out")).removeRecursively();
-        const CliRun run = batch(c.options + QStringList{"-o", path("out"), source});
+        // (Each case encodes; none is left out for being at or below its target.)
+        const CliRun run = batch(c.options + QStringList{"--no-skip-smaller", "-o", path("out"), source});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         const CliRun made = cli({"info", path("out/one.mp3")});
         EXPECT_TRUE(made.out.contains(QString::fromUtf8(c.stream) + "\t")) << made.out.toStdString();
@@ -83,7 +84,14 @@ TEST_F(Scripting, EncoderSettingsReplaceThePresetsFields)
 TEST_F(Scripting, EncoderSettingsReachTheEncodersCommandLine)
 {
     // The encoder is caught while it runs: its arguments up to the input file, and its nice value.
-    const QString source = song(0, "music/one.mp3");
+    // The song is long, so that even the quickest settings leave the encoder running for far longer
+    // than it takes to find it; a case whose encoder was gone before it was read runs again.
+    const QString wav = path("long.wav");
+    const QString source = path("music/one.mp3");
+    QDir().mkpath(path("music"));
+    ASSERT_EQ(runProgram("sox", {"-n", "-r", "44100", "-c", "2", wav, "synth", "60", "sine", "440", "pinknoise", "vol", "0.4"}), 0);
+    ASSERT_EQ(runProgram("lame", {"--quiet", "-b", "192", wav, source}), 0);
+    QFile::remove(wav);
     struct Case
     {
         QStringList options;
@@ -100,17 +108,21 @@ TEST_F(Scripting, EncoderSettingsReachTheEncodersCommandLine)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
-        QDir(path("out")).removeRecursively();
-        QProcess process;
-        start(process, c.options + QStringList{"-o", path("out"), source});
-        const auto encoder = static_cast<pid_t>(encoderOf(process.processId()));
-        ASSERT_GT(encoder, 0);
-        ::kill(encoder, SIGSTOP);
-        const QList<QByteArray> arguments = readFile(QStringLiteral("/proc/%1/cmdline").arg(encoder)).split('\0');
-        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(encoder));
-        ::kill(encoder, SIGCONT);
-        ASSERT_TRUE(process.waitForFinished(120000));
-        EXPECT_EQ(process.exitCode(), 0);
+        QList<QByteArray> arguments;
+        QByteArray stat;
+        for (int attempt = 0; attempt < 5 && (arguments.size() < 2 || stat.isEmpty()); ++attempt) {
+            QDir(path("out")).removeRecursively();
+            QProcess process;
+            start(process, c.options + QStringList{"--no-skip-smaller", "-o", path("out"), source});
+            const auto encoder = static_cast<pid_t>(encoderOf(process.processId()));
+            ASSERT_GT(encoder, 0);
+            ::kill(encoder, SIGSTOP);
+            arguments = readFile(QStringLiteral("/proc/%1/cmdline").arg(encoder)).split('\0');
+            stat = readFile(QStringLiteral("/proc/%1/stat").arg(encoder));
+            ::kill(encoder, SIGCONT);
+            ASSERT_TRUE(process.waitForFinished(300000));
+            EXPECT_EQ(process.exitCode(), 0);
+        }
         QStringList given;
         for (const QByteArray &argument : arguments.mid(1)) {
             if (argument.startsWith('/'))

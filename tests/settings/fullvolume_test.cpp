@@ -76,6 +76,7 @@ TEST(FullVolume, SettingsFilesStayWholeWhenASaveCannotFinish)
         EXPECT_EQ(readFile(path), before);
         QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         entries.removeAll("filler");
+        entries.removeAll("options.ini"); // the presets' companion, written with a whole Presets file
         entries.removeAll(QString::fromLatin1(c.name));
         for (const Case &other : cases)
             entries.removeAll(QString::fromLatin1(other.name));

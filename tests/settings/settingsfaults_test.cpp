@@ -96,8 +96,10 @@ TEST(SettingsFaults, ALinkIsReplacedNeverWrittenThrough)
         EXPECT_EQ(modeOf(path) & 0777, mode_t(0600));
         QFile::remove(path);
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("elsewhere")})
+    // Beside the link's target only the presets' companion (options.ini) may stay.
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.removeAll(QStringLiteral("options.ini"));
+    EXPECT_EQ(left, QStringList{QStringLiteral("elsewhere")})
         << "no temporary file stays";
 }
 

@@ -1,3 +1,4 @@
+#include "batch/batchplan.h"
 #include "resultsfixture.h"
 
 #include "joblist/rowmodel.h"
@@ -404,6 +405,46 @@ TEST_F(ResultsWindowTest, AKeptSourceIsNoFailureNoNewFileAndLeavesTheList)
     window->okButton()->click();
     EXPECT_FALSE(jobs.find(done).has_value());
     EXPECT_FALSE(jobs.find(kept).has_value());
+}
+
+TEST_F(ResultsWindowTest, ALeftOutFileShowsItsReasonAndTheEstimateMeetsTheSaving)
+{
+    texts.entries[PlanText::EstimateAndActual] = QStringLiteral("estimated %1, actual %2");
+    const int done = addResult("a.mp3", 2 * MB, MB);
+    const int left = addResult("b.mp3", MB, 0, FileStatus::LeftOut);
+    FileResult result = results.at(0);
+    result.estimatedSize = MB + MB / 5;
+    results.replace(0, result);
+    result = results.at(1);
+    result.outputPath.clear();
+    result.errorText = QStringLiteral("already at the target");
+    result.estimatedSize = MB;
+    results.replace(1, result);
+    const QString source = jobs.find(left)->path;
+    const QByteArray sourceBytes = testsupport::readFile(source);
+    open();
+    EXPECT_EQ(window->countText(), "- T233: 2  (3.00 MB)");
+    EXPECT_EQ(window->sizeText(), "- T236: 3.00 MB -> 2.00 MB  (-33.33%)");
+    EXPECT_EQ(window->estimateText(), "- estimated 0.80, actual 1.00");
+    EXPECT_EQ(cell(left, ResultsModel::ChangeColumn), "0.00");
+    EXPECT_EQ(cell(left, ResultsModel::AfterColumn), "1.00");
+
+    // Nothing was written for it: Delete leaves the source, the report gives the reason.
+    showActive();
+    select({left});
+    QTest::keyClick(window.get(), Qt::Key_Delete);
+    EXPECT_EQ(testsupport::readFile(source), sourceBytes);
+    EXPECT_EQ(shownIds(), (QList<int>{done, left}));
+    const QRect rect = window->list()->visualRect(window->model()->index(window->model()->rowOfId(left), 1));
+    QTest::mouseClick(window->list()->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(window->list()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    ASSERT_EQ(desktop.notices.size(), 1);
+    EXPECT_TRUE(desktop.notices.first().endsWith("\r\nT253\r\n T314\r\n (already at the target)"))
+        << desktop.notices.first().toStdString();
+
+    window->okButton()->click();
+    EXPECT_FALSE(jobs.find(left).has_value());
 }
 
 TEST_F(ResultsWindowTest, StartsTickedAndStoresItsPlacementOnClosing)

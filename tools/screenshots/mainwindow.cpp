@@ -78,6 +78,9 @@ void fillSampleRows(JobList &list, MainWindow &window, int count)
         summary.status = 1;
         FileEntry entry;
         entry.path = file.path;
+        entry.size = file.size;
+        entry.averageKbps = summary.bitrate;
+        entry.seconds = double(file.size) * 8.0 / (summary.bitrate * 1000.0);
         const QStringList columns = ListColumnTexts(file, tags, summary);
         entry.id = list.append(entry);
         if (entry.id == 0)

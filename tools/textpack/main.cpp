@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int TextEntries = 314;
+constexpr int TextEntries = 321;
 constexpr int InfoEntries = 56;
 
 int fail(const QString &message)
