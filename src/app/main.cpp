@@ -8,6 +8,7 @@
 #include "shell/startupoptions.h"
 #include "ui/desktophost.h"
 #include "ui/desktopnotifier.h"
+#include "batch/parallelfilesoption.h"
 #include "ui/informationwindow.h"
 #include "ui/mainwindow.h"
 #include "ui/pictures.h"
@@ -129,6 +130,8 @@ int main(int argc, char **argv)
     batchContext.validatorPath = program.paths.validatorPath;
     batchContext.tempFolder = program.tempFolder;
     batchContext.repairFolder = program.repairFolder;
+    batchContext.optionsFile = OptionsFilePath(program.paths.dataFolder);
+    window.setOptionsFile(batchContext.optionsFile);
     batchContext.mainWindow = &window;
     batchContext.jobRows = &window.rows();
     batchContext.jobListChanged = [&window] { window.showListCount(); };

@@ -3,26 +3,13 @@
 #include "batch/batchclock.h"
 #include "batch/batchfrontend.h"
 #include "batch/batchplan.h"
+#include "batch/batchscheduler.h"
 #include "batch/batchshutdown.h"
 
-#include <sys/resource.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace {
 
 constexpr int StopQuestionPollMs = 50;
-// How much nicer than the rest of the program the worker thread runs.
-constexpr int WorkerNiceStep = 5;
-
-void lowerThisThreadPriority()
-{
-    const pid_t thread = gettid();
-    errno = 0;
-    const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(thread));
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, static_cast<id_t>(thread), std::min(current + WorkerNiceStep, 19));
-}
 
 } // namespace
 
@@ -64,17 +51,9 @@ void BatchController::wait()
 
 bool BatchController::runWorker()
 {
-    BatchWorker worker(job, *parts.state, *parts.results, *parts.ui, *parts.texts);
-    try {
-        std::thread workerThread([&worker] {
-            lowerThisThreadPriority();
-            worker.run();
-        });
-        workerThread.join();
-    } catch (const std::system_error &) {
-        return false;
-    }
-    return true;
+    // The scheduler's slots run at lower priority; the encoders start on this thread.
+    BatchScheduler scheduler(job, *parts.state, *parts.results, *parts.ui, *parts.texts);
+    return scheduler.run();
 }
 
 void BatchController::run()

@@ -17,7 +17,7 @@ CompletionAction DecideCompletion(const BatchState &state, bool exitAfterBatch);
 
 // Frames one batch on a thread of its own, so the caller's thread (the main thread with its
 // event loop) never waits: resets the shared state, hides the main window, opens the progress
-// display, runs the worker on a further thread at lower priority and waits for it, lets an open
+// display, runs the batch's scheduler (whose slots run at lower priority) and waits for it, lets an open
 // stop question be answered, closes the progress display and carries out the completion action.
 class BatchController
 {

@@ -1,6 +1,7 @@
 // The encoder run of one file: start it, follow its status line, end it early on request.
 #include "batch/batchclock.h"
 #include "batch/batchstatusline.h"
+#include "batch/batchscheduler.h"
 #include "batch/batchworker.h"
 #include "batch/childprocess.h"
 #include "batch/outputjournal.h"
@@ -60,21 +61,26 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
         arguments << format;
     arguments << job.encoderArguments << asOperand(work.source) << asOperand(work.encoderOutput);
 
+    // Nothing starts once the user has asked to stop or hold.
+    if (endRequested()) {
+        work.killed = true;
+        return;
+    }
+
     const qint64 runStart = BatchClockMs();
     int startCode = 0;
-    errno = 0;
-    std::unique_ptr<ChildProcess> child =
-        StartChildProcess(job.encoderPath, arguments, 0, &startCode, job.encoderNice);
+    int startError = 0;
+    std::unique_ptr<ChildProcess> child = batch.startEncoder(arguments, &startCode, &startError);
     if (!child) {
-        const int code = errno != 0 ? errno : ENOENT;
+        const int code = startError != 0 ? startError : ENOENT;
         work.status = FileStatus::EncoderNotStarted;
         work.errorText = platform::systemErrorText(code);
         work.runDuration = BatchClockMs() - runStart;
         return;
     }
 
-    if (journal)
-        journal->encoderStarted(child->processId);
+    if (batch.journal())
+        batch.journal()->encoderStarted(child->processId);
 
     // The loop wakes when the encoder writes or ends, and at least every PacingMs to see the
     // user's requests.
@@ -83,7 +89,7 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
 
     StatusLineParser parser;
     qint64 parseTick = BatchClockMs() + ParseSpacingMs;
-    state.fileProgress = 0.0f;
+    setFileProgress(0.0f);
     while (IsChildRunning(*child)) {
         // The newest complete line waiting in the pipe; older ones are stale anyway.
         QString line;
@@ -95,13 +101,12 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
         const qint64 now = BatchClockMs();
         if (!line.isEmpty() && now - parseTick > ParseSpacingMs) {
             parseTick = now;
-            if (const std::optional<float> percent = parser.parse(line))
-                state.fileProgress = *percent;
-            setFileProgress(state.fileProgress.load());
-            takeTimeSample();
+            if (const std::optional<float> percent = parser.parse(line)) {
+                setFileProgress(*percent);
+                batch.takeTimeSample();
+            }
         }
-        if (state.skipRequested.load() == 1 || state.pauseRequested.load() == 1
-            || state.stopRequested.load() == 1 || state.stopQuestionOpen.load() == 1) {
+        if (endRequested()) {
             work.killed = true;
             TerminateChildProcess(*child, 2);
             BatchSleepMs(KillGraceMs);
@@ -118,6 +123,10 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
     if (endFd >= 0)
         ::close(endFd);
     work.exitCode = ChildExitCode(*child);
+    // An encoder that ended as the user stopped or held the batch (Ctrl+C reaches it as well)
+    // ended on the user's word: not a failure to repair and run again.
+    if (!work.killed && work.exitCode != 0 && endRequested())
+        work.killed = true;
     CloseChildProcess(std::move(child));
     work.runDuration = BatchClockMs() - runStart;
 }

@@ -14,6 +14,24 @@ BatchState::CurrentFile BatchState::currentFile() const
     return CurrentFile{currentId.load(), fileName, folder};
 }
 
+void BatchState::setFilesInWork(const std::vector<FileInWork> &files)
+{
+    std::lock_guard<std::mutex> guard(textLock);
+    inWork = files;
+    if (!files.empty()) {
+        fileName = files.front().fileName;
+        folder = files.front().folder;
+        fileProgress = files.front().progress;
+        currentId.store(files.front().id);
+    }
+}
+
+std::vector<BatchState::FileInWork> BatchState::filesInWork() const
+{
+    std::lock_guard<std::mutex> guard(textLock);
+    return inWork;
+}
+
 void BatchState::reset()
 {
     totalFiles = 0;
@@ -28,5 +46,8 @@ void BatchState::reset()
     stopQuestionOpen = 0;
     quitRequested = 0;
     shutdownWhenDone = 0;
+    filesHolding = 0;
     setCurrentFile(0, QString(), QString());
+    std::lock_guard<std::mutex> guard(textLock);
+    inWork.clear();
 }

@@ -3,6 +3,7 @@
 #include "batch/batchclock.h"
 #include "batch/batchplacement.h"
 #include "batch/batchplan.h"
+#include "batch/batchscheduler.h"
 #include "batch/batchui.h"
 #include "analysis/audiolength.h"
 #include "analysis/streamscan.h"
@@ -55,66 +56,28 @@ bool isFolder(const QString &path)
 
 } // namespace
 
-BatchWorker::BatchWorker(const BatchJob &job, BatchState &state, ResultList &results, BatchUi &ui,
-                         const TextTable &texts)
-    : job(job), state(state), results(results), ui(ui), texts(texts)
+BatchWorker::BatchWorker(BatchScheduler &batch, const FileEntry &entry, int order)
+    : batch(batch), entry(entry), order(order), job(batch.job), state(batch.state), texts(batch.texts)
 {
 }
 
 BatchWorker::~BatchWorker() = default;
 
-void BatchWorker::run()
+BatchWorker::FileEnd BatchWorker::run(FileResult &result)
 {
-    QString journalFolder = job.outputJournalFolder;
-    if (journalFolder.isEmpty() && !job.tempFolder.isEmpty())
-        journalFolder = job.tempFolder + QStringLiteral("outputs/");
-    // Outputs left beside their targets by a batch that was killed go before this one starts.
-    RemoveAbandonedOutputs(journalFolder);
-    OutputJournal own(journalFolder);
-    journal = &own;
-    runQueue();
-    journal = nullptr;
+    return processFile(entry, result);
 }
 
-void BatchWorker::runQueue()
+void BatchWorker::discountTime(qint64 milliseconds)
 {
-    std::vector<FileEntry> entries;
-    for (int id : job.queue) {
-        if (std::optional<FileEntry> entry = job.jobList->find(id))
-            entries.push_back(*entry);
-    }
-    const int total = static_cast<int>(entries.size());
-    state.totalFiles = total;
-    state.filesLeft = total;
-
-    baseFolder.clear();
-    if (job.settings.keepFolderStructure == 1) {
-        QStringList paths;
-        for (const FileEntry &listed : job.jobList->entries())
-            paths << listed.path;
-        baseFolder = job.structureBase.isEmpty() ? CommonBaseFolder(paths) : job.structureBase;
-    }
-    CreateFolderChain(job.tempFolder);
-    batchStart = BatchClockMs();
-    rememberedAnswer = Answer::None;
-    estimate = TimeLeftEstimate();
-
-    for (const FileEntry &entry : entries) {
-        state.filesLeft.fetch_sub(1);
-        state.setCurrentFile(entry.id, entry.fileName, entry.folder);
-        FileResult result;
-        const FileEnd end = processFile(entry, result);
-        if (end == FileEnd::Record)
-            results.append(result);
-        else if (end == FileEnd::EndBatch)
-            return;
-    }
+    batch.discountTime(milliseconds);
 }
 
 QString BatchWorker::outputFolderFor(const FileEntry &entry) const
 {
     switch (job.settings.outputMode) {
     case 0: {
+        const QString &baseFolder = batch.baseFolder();
         const QString relative = baseFolder.isEmpty() ? QString() : RelativeFolder(entry.folder, baseFolder);
         return job.settings.outputFolder + relative;
     }
@@ -129,14 +92,17 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
 {
     for (;;) {
         // Restart point: a file interrupted by a pause begins again here.
-        state.fileProgress = 0.0f;
-        state.overallProgress = shareBefore();
+        setFileProgress(0.0f);
         FileWork work;
 
         const QString outputFolder = outputFolderFor(entry);
         work.source = entry.path;
         work.target = outputFolder + entry.fileName;
         result = FileResult{entry.id, work.target, -1, FileStatus::Unfinished, QString()};
+        // No two files of the batch write one target at the same time.
+        batch.reserveTarget(order, work.target);
+        if (state.stopRequested.load() == 1 || state.running.load() == 0)
+            return FileEnd::EndBatch;
 
         CreateFolderChain(outputFolder, true);
         if (!isFolder(outputFolder)) {
@@ -154,7 +120,9 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
         }
 
         // The source stays locked until its file is done, so no other batch works on it meanwhile.
+        std::unique_lock<std::mutex> noEncoderStarts = batch.holdEncoderStarts();
         const SourceLock sourceLock(work.source);
+        noEncoderStarts.unlock();
         if (sourceLock.outcome() == SourceLock::Outcome::InUse) {
             result.status = FileStatus::SourceInUse;
             result.outputSize = platform::fileSize(work.target);
@@ -164,7 +132,8 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
             work.sourceLock = &sourceLock;
 
         if (job.settings.outputMode != 2 && QFileInfo::exists(work.target)) {
-            if (!askOverwrite(work.target, work.replace))
+            work.replace = batch.askOverwrite(work.target);
+            if (!work.replace)
                 return FileEnd::Abandon;
         }
 
@@ -178,7 +147,8 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
             work.status = FileStatus::OutputNotWritten;
             work.errorText = ErrorCodeText(reserveCode);
         } else {
-            journal->reserved(work.encoderOutput);
+            if (batch.journal())
+                batch.journal()->reserved(work.encoderOutput);
             if (!work.sourceLock) {
                 // A source that cannot even be opened cannot be encoded either.
                 work.status = FileStatus::EncodingFailed;
@@ -200,7 +170,8 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
             if (work.killed)
                 break;
             check(entry, work);
-            again = work.status == FileStatus::EncodingFailed && job.settings.repairInvalid == 1;
+            again = work.status == FileStatus::EncodingFailed && job.settings.repairInvalid == 1
+                && !endRequested();
         }
         if (work.status == FileStatus::EncodingFailed && !work.killed)
             explainFailedOutput(work);
@@ -213,15 +184,14 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
         } else if (work.status != FileStatus::PlacementFailed) {
             QFile::remove(work.encoderOutput);
         } else {
-            journal->kept(work.encoderOutput);
+            if (batch.journal())
+                batch.journal()->kept(work.encoderOutput);
         }
 
         if (waitWhileHolding(work))
             continue;
-        if (state.skipRequested.load() == 1) {
-            state.skipRequested = 0;
+        if (batch.claimSkip(order))
             return FileEnd::Abandon;
-        }
         if (state.stopRequested.load() == 1 || state.running.load() == 0)
             return FileEnd::EndBatch;
 
@@ -230,33 +200,6 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
         result.outputSize = platform::fileSize(work.target);
         result.repaired = work.repaired;
         return FileEnd::Record;
-    }
-}
-
-bool BatchWorker::askOverwrite(const QString &target, bool &replace)
-{
-    if (rememberedAnswer == Answer::KeepAll)
-        return false;
-    if (rememberedAnswer == Answer::ReplaceAll) {
-        replace = true;
-        return true;
-    }
-    const qint64 asked = BatchClockMs();
-    const OverwriteAnswer answer = ui.askOverwrite(MakeOverwriteRequest(texts, target));
-    discountTime(BatchClockMs() - asked);
-    switch (answer) {
-    case OverwriteAnswer::ReplaceAll:
-        rememberedAnswer = Answer::ReplaceAll;
-        replace = true;
-        return true;
-    case OverwriteAnswer::Replace:
-        replace = true;
-        return true;
-    case OverwriteAnswer::KeepAll:
-        rememberedAnswer = Answer::KeepAll;
-        return false;
-    default:
-        return false;
     }
 }
 
@@ -270,8 +213,7 @@ bool BatchWorker::repair(FileWork &work)
     if (work.repairDone)
         return false;
     work.repairDone = true;
-    state.fileProgress = 0.0f;
-    state.overallProgress = shareBefore();
+    setFileProgress(0.0f);
     discountTime(work.runDuration);
     work.status = FileStatus::Unfinished;
     work.errorText.clear();
@@ -422,7 +364,7 @@ void BatchWorker::place(const FileEntry &entry, FileWork &work)
 
     // The mark tells a later batch that this file is already at this target.
     platform::markWrittenTarget(work.encoderOutput, TargetMarkText(job.settings));
-    int code = placementFault ? placementFault(work.target) : 0;
+    int code = batch.placementFault ? batch.placementFault(work.target) : 0;
     if (code == 0)
         code = PlaceOutput(work.encoderOutput, work.target);
     if (code == 0) {
@@ -442,10 +384,8 @@ void BatchWorker::askDiskFull(const QString &target)
     const QString volume = QStorageInfo(QFileInfo(target).absolutePath()).rootPath();
     const QString text = texts.text(284) + QStringLiteral(": \"") + volume + QStringLiteral("\"\n")
         + texts.text(288);
-    const qint64 asked = BatchClockMs();
-    if (ui.askYesNo(texts.text(286), text))
+    if (batch.askYesNo(texts.text(286), text))
         state.stopRequested = 1;
-    discountTime(BatchClockMs() - asked);
 }
 
 bool BatchWorker::waitWhileHolding(const FileWork &work)
@@ -453,13 +393,19 @@ bool BatchWorker::waitWhileHolding(const FileWork &work)
     if (!state.holding())
         return false;
     const qint64 since = BatchClockMs();
+    state.filesHolding.fetch_add(1);
+    struct Counted
+    {
+        BatchState &state;
+        ~Counted() { state.filesHolding.fetch_sub(1); }
+    } counted{state};
     for (;;) {
         BatchSleepMs(HoldPollMs);
         if (state.running.load() == 0)
             break;
         if (state.holding())
             continue;
-        if (state.skipRequested.load() == 0 && state.stopRequested.load() == 0 && work.killed) {
+        if (!batch.claimSkip(order) && state.stopRequested.load() == 0 && work.killed) {
             discountTime(work.runDuration + (BatchClockMs() - since));
             return true;
         }
@@ -469,27 +415,13 @@ bool BatchWorker::waitWhileHolding(const FileWork &work)
     return false;
 }
 
-float BatchWorker::shareBefore() const
+bool BatchWorker::endRequested()
 {
-    const int total = state.totalFiles.load();
-    if (total <= 0)
-        return 0.0f;
-    return static_cast<float>(total - state.filesLeft.load() - 1) * 100.0f / static_cast<float>(total);
+    return state.stopRequested.load() == 1 || state.running.load() == 0 || state.holding()
+        || batch.claimSkip(order);
 }
 
 void BatchWorker::setFileProgress(float percent)
 {
-    state.fileProgress = percent;
-    const int total = state.totalFiles.load();
-    float overall = 0.0f;
-    if (total > 0)
-        overall = (percent + static_cast<float>(total - state.filesLeft.load() - 1) * 100.0f)
-            / static_cast<float>(total);
-    state.overallProgress = std::clamp(overall, 0.0f, 100.0f);
-}
-
-void BatchWorker::takeTimeSample()
-{
-    state.secondsLeft = estimate.sample(state.overallProgress.load(), batchStart, BatchClockMs(),
-                                        state.secondsLeft.load());
+    batch.setFileProgress(order, percent);
 }

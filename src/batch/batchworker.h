@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class BatchScheduler;
 class BatchUi;
 class JobList;
 class OutputJournal;
@@ -43,29 +44,28 @@ struct BatchJob
     // the output folder; empty means the folder all listed files share. Shards of one collection
     // given the same base place their files as one batch of the whole collection would.
     QString structureBase;
+    // How many files are in work at once (1: one after the other).
+    int parallelFiles = 1;
 };
 
-// Re-encodes the queued files one after the other: output folder and names, the overwrite
-// question, repair, the encoder run with its progress, the checks, tags, permissions and dates,
-// placement, and one FileResult per file that was not abandoned. Runs on a thread of its own; it
-// talks to the rest of the program through BatchState, the ResultList and the BatchUi questions.
+// Re-encodes one file of a batch through all of its steps: output folder and name, the
+// overwrite question, repair, the encoder run with its progress, the checks, tags, permissions
+// and dates, placement, and its FileResult unless it was abandoned. It knows nothing of the other
+// files: what it shares with them (questions, targets, progress, encoder starts) goes through the
+// BatchScheduler, on whose slot thread it runs.
 class BatchWorker
 {
 public:
-    BatchWorker(const BatchJob &job, BatchState &state, ResultList &results, BatchUi &ui,
-                const TextTable &texts);
-    ~BatchWorker();
-
-    // Processes the whole queue; returns when it is done or a stop was seen.
-    void run();
-
-    // Test seam: the system error code a placement onto `target` shall fail with (0: none).
-    std::function<int(const QString &target)> placementFault;
-
-private:
     enum class FileEnd { Record, Abandon, EndBatch };
     enum class Answer { None, ReplaceAll, KeepAll };
 
+    // `order` is the file's place in the batch's queue.
+    BatchWorker(BatchScheduler &batch, const FileEntry &entry, int order);
+    ~BatchWorker();
+
+    FileEnd run(FileResult &result);
+
+private:
     struct FileWork
     {
         FileStatus status = FileStatus::Unfinished;
@@ -85,11 +85,11 @@ private:
         qint64 runDuration = 0;
     };
 
-    void runQueue();
     FileEnd processFile(const FileEntry &entry, FileResult &result);
     QString outputFolderFor(const FileEntry &entry) const;
-    bool askOverwrite(const QString &target, bool &replace);
     void encode(const FileEntry &entry, FileWork &work);
+    // True when the user asked the batch, or this file, to end or to hold.
+    bool endRequested();
     void measureSource(FileWork &work);
     void check(const FileEntry &entry, FileWork &work);
     // False when the output falls short of its source (status and reason set); `passed` tells
@@ -107,20 +107,12 @@ private:
     bool waitWhileHolding(const FileWork &work);
 
     void setFileProgress(float percent);
-    void takeTimeSample();
-    float shareBefore() const;
-    // Time spent waiting for the user or on abandoned runs does not count towards the estimate.
-    void discountTime(qint64 milliseconds) { batchStart += milliseconds; }
+    void discountTime(qint64 milliseconds);
 
+    BatchScheduler &batch;
+    const FileEntry &entry;
+    const int order;
     const BatchJob &job;
     BatchState &state;
-    ResultList &results;
-    BatchUi &ui;
     const TextTable &texts;
-
-    OutputJournal *journal = nullptr; // lives as long as run()
-    QString baseFolder;
-    qint64 batchStart = 0;
-    Answer rememberedAnswer = Answer::None;
-    TimeLeftEstimate estimate;
 };

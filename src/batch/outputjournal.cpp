@@ -188,6 +188,7 @@ void OutputJournal::append(const QByteArray &line)
     if (fd < 0)
         return;
     const QByteArray record = line + '\n';
+    std::lock_guard<std::mutex> guard(appending);
     platform::writeAll(fd, record.constData(), record.size());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <mutex>
 #include <sys/types.h>
 
 // A batch reserves its encoder outputs beside their targets (see batchplacement.h), so a batch
@@ -21,7 +22,7 @@ public:
     OutputJournal &operator=(const OutputJournal &) = delete;
 
     bool active() const { return fd >= 0; }
-    // Records the file now at `path` as a reserved output.
+    // Records the file now at `path` as a reserved output. Each record may come from any thread.
     void reserved(const QString &path);
     // Records that the output at `path` is kept on purpose (it could not be placed).
     void kept(const QString &path);
@@ -34,6 +35,7 @@ private:
 
     int fd = -1;
     QByteArray journalPath;
+    std::mutex appending; // the files in work record at the same time
 };
 
 // Removes the outputs recorded by journals in `folder` whose batches have ended without an

@@ -17,6 +17,7 @@ ProgressSnapshot SnapshotOf(const BatchState &state)
     snapshot.overallProgress = state.overallProgress.load();
     snapshot.secondsLeft = state.secondsLeft.load();
     snapshot.current = state.currentFile();
+    snapshot.inWork = state.filesInWork();
     return snapshot;
 }
 
@@ -97,6 +98,15 @@ bool ProgressReporter::refresh(const ProgressSnapshot &snapshot, qint64 nowMs)
     }
     display.setFileBar(int(std::lround(snapshot.fileProgress)));
     display.setOverallBar(int(std::lround(snapshot.overallProgress)));
+    QList<ProgressDisplay::FileLine> lines;
+    if (snapshot.inWork.size() > 1) {
+        for (const BatchState::FileInWork &file : snapshot.inWork)
+            lines.append({file.fileName, int(std::lround(file.progress))});
+    }
+    if (lines != shownLines) {
+        display.setFilesInWork(lines);
+        shownLines = lines;
+    }
     pauseShown = false;
     lastShownId = snapshot.current.id;
     return true;

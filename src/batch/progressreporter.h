@@ -7,6 +7,7 @@
 #include "batch/batchstate.h"
 
 #include <QObject>
+#include <QList>
 #include <QString>
 #include <QTimer>
 
@@ -28,6 +29,16 @@ public:
     virtual void setFilesLeft(const QString &text) = 0;
     virtual void setFileBar(int percent) = 0;
     virtual void setOverallBar(int percent) = 0;
+
+    // One line per file in work when several are, oldest first (an empty list: one file at a
+    // time). The name is plain text. A display without such lines ignores the list.
+    struct FileLine
+    {
+        QString name;
+        int percent = 0;
+        bool operator==(const FileLine &) const = default;
+    };
+    virtual void setFilesInWork(const QList<FileLine> &lines) { Q_UNUSED(lines); }
 };
 
 // What the reporter reads of the batch, taken at one moment.
@@ -41,6 +52,7 @@ struct ProgressSnapshot
     double overallProgress = 0.0;
     int secondsLeft = BatchState::InitialSecondsLeft;
     BatchState::CurrentFile current;
+    std::vector<BatchState::FileInWork> inWork;
 };
 
 ProgressSnapshot SnapshotOf(const BatchState &state);
@@ -85,4 +97,5 @@ private:
     bool refreshedOnce = false;
     qint64 lastRefresh = 0;
     int lastShownId = -1;
+    QList<ProgressDisplay::FileLine> shownLines;
 };

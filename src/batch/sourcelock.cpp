@@ -109,8 +109,9 @@ void SourceLock::handOnOwnership(const QString &output) const
     struct stat st {};
     if (::fstat(out, &st) == 0 && S_ISREG(st.st_mode)) {
         // Only root may give a file away; anyone may give it a group of their own.
+        // The group is a courtesy: when even it is refused the output keeps the user's own.
         if ((st.st_uid != owner || st.st_gid != group) && ::fchown(out, owner, group) != 0)
-            ::fchown(out, uid_t(-1), group);
+            (void)!::fchown(out, uid_t(-1), group);
         QByteArray value(MaxAttributeBytes, '\0');
         for (const QByteArray &name : userAttributeNames(fd)) {
             const ssize_t got = ::fgetxattr(fd, name.constData(), value.data(), size_t(value.size()));

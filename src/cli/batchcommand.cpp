@@ -1,6 +1,7 @@
 #include "cli/batchcommand.h"
 
 #include "batch/batchcontroller.h"
+#include "batch/batchscheduler.h"
 #include "batch/batchshutdown.h"
 #include "batch/batchterminal.h"
 #include "batch/outputjournal.h"
@@ -37,7 +38,7 @@
 #include <sys/types.h>
 
 const char *const BatchHelp =
-    "usage: sonivex-cli batch [-p N] [-o FOLDER | --beside | --replace] [-y] [ENCODER SETTINGS]\n"
+    "usage: sonivex-cli batch [-p N] [-o FOLDER | --beside | --replace] [-y] [-j N] [ENCODER SETTINGS]\n"
     "                         [--skip-smaller | --no-skip-smaller] [--dry-run] [--base=FOLDER]\n"
     "                         [--json] [--files-from=FILE [--null]] [--] PATH...\n"
     "\n"
@@ -54,6 +55,8 @@ const char *const BatchHelp =
     "  --replace            replace the source files with the new files (needs --yes); a\n"
     "                       source stays when its new file would not be at least 1 % smaller\n"
     "  -y, --yes            replace existing files without asking; without it they are kept\n"
+    "  -j, --jobs=N         work on up to N files at once (1 to 64; default: the number of\n"
+    "                       processor cores this program may use); results keep the files' order\n"
     "  --base=FOLDER        with the folder structure kept, recreate the subfolders below FOLDER\n"
     "                       (which must hold every file) instead of below the folder all the\n"
     "                       files share; shards of one collection then place their files alike\n"
@@ -125,7 +128,7 @@ const char *const BatchHelp =
     "its source is kept. \"repaired before encoding\" in the result says that the encoder read a\n"
     "copy the validator had repaired.\n"
     "\n"
-    "Ctrl+C (or a termination request) ends the file in work in order, as a skip does, and stops\n"
+    "Ctrl+C (or a termination request) ends the files in work in order, as a skip does, and stops\n"
     "the batch; a second one ends the program at once.\n"
     "\n"
     "Exit status: 0 when every file was done and every PATH added files, 1 otherwise, 2 for a\n"
@@ -142,6 +145,7 @@ struct Options
     QString outputFolder;
     QString base;
     bool yes = false;
+    std::optional<int> jobs;
     bool json = false;
     bool dryRun = false;
     std::optional<bool> skipSmaller;
@@ -167,8 +171,9 @@ std::optional<int> parseOptions(const QStringList &arguments, Options &options)
     const QCommandLineOption skip(QStringLiteral("skip-smaller"));
     const QCommandLineOption noSkip(QStringLiteral("no-skip-smaller"));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"));
+    const QCommandLineOption jobs({QStringLiteral("j"), QStringLiteral("jobs")}, QString(), QStringLiteral("N"));
     QCommandLineParser parser;
-    parser.addOptions({preset, output, beside, replace, yes, json, base, skip, noSkip, dryRun});
+    parser.addOptions({preset, output, beside, replace, yes, json, base, skip, noSkip, dryRun, jobs});
     parser.addOptions(EncoderOverrides::options());
     parser.addOptions(PathListOptions());
     if (const std::optional<int> exit = ParseCommandLine(parser, QStringLiteral("batch"), BatchHelp, arguments))
@@ -196,6 +201,13 @@ std::optional<int> parseOptions(const QStringList &arguments, Options &options)
         options.outputMode = 1;
     } else if (parser.isSet(replace)) {
         options.outputMode = 2;
+    }
+    if (parser.isSet(jobs)) {
+        bool ok = false;
+        const int n = parser.value(jobs).toInt(&ok);
+        if (!ok || n < 1 || n > MaximumParallelFiles)
+            return usageError(QStringLiteral("--jobs must be a number from 1 to %1").arg(MaximumParallelFiles));
+        options.jobs = n;
     }
     if (parser.isSet(base)) {
         QString error;
@@ -489,6 +501,7 @@ int RunBatchCommand(const QStringList &arguments)
     job.outputJournalFolder = tempRoot + QStringLiteral("outputs/");
     job.encoderNice = EncoderNiceValueForThisProcess(settings.encoderPriority);
     job.structureBase = options.base;
+    job.parallelFiles = options.jobs.value_or(DefaultParallelFiles());
 
     BatchState state;
     ResultList results;

@@ -24,7 +24,7 @@ constexpr int KeyTextLength = sizeof(KeyText) - 1;
 constexpr quint32 ScrambleMultiplier = 157;
 constexpr quint32 ScrambleAddend = 59;
 
-// Upper bound of an unpacked record area. A 321-entry table needs a few dozen KB; a container
+// Upper bound of an unpacked record area. A 322-entry table needs a few dozen KB; a container
 // that claims more is refused before anything is allocated.
 constexpr quint32 MaxTextSize = 16u * 1024u * 1024u;
 // zlib cannot expand data by more than about 1032:1, so a larger claimed text size is a lie.

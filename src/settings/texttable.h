@@ -8,7 +8,7 @@
 // read afterwards, from any thread.
 struct TextTable
 {
-    static constexpr int EntryCount = 321;
+    static constexpr int EntryCount = 322;
     // One table per interface language, stored in language order.
     static constexpr int LanguageCount = 13;
     QStringList entries;

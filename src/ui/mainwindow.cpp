@@ -1,6 +1,9 @@
 #include "ui/mainwindow.h"
 
 #include "batch/batchplan.h"
+#include "batch/batchscheduler.h"
+#include "batch/parallelfilesoption.h"
+
 #include "joblist/columntitles.h"
 #include "joblist/joblist.h"
 #include "joblist/listcount.h"
@@ -20,6 +23,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QActionGroup>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -183,6 +187,9 @@ void MainWindow::buildMainMenu()
     program->addAction(c.stayOnTop);
     program->addSeparator();
     program->addAction(c.exitAfterBatch);
+    program->addSeparator();
+    m_filesAtOnceMenu = program->addMenu(t.text(FilesAtOnceEntry));
+    connect(m_filesAtOnceMenu, &QMenu::aboutToShow, this, &MainWindow::fillFilesAtOnceMenu);
     QMenu *adding = settings->addMenu(t.text(16));
     adding->addActions({c.recurseFolders, c.repairInvalid, c.checkNewFiles});
     settings->addAction(c.encoderOptions);
@@ -485,4 +492,21 @@ void MainWindow::fitPanelToScreen(QSize room)
     m_view->setMinimumHeight(listHeight);
     m_panelScroll->setMinimumWidth(std::min(panelWidth, std::max(room.width(), bar * 3)));
     m_panelScroll->setFixedHeight(panelHeight);
+}
+
+void MainWindow::fillFilesAtOnceMenu()
+{
+    m_filesAtOnceMenu->clear();
+    const int chosen = ReadParallelFilesOption(m_optionsFile);
+    // Up to twice the cores this program may use, at least 4.
+    const int most = std::clamp(2 * DefaultParallelFiles(), 4, MaximumParallelFiles);
+    auto *group = new QActionGroup(m_filesAtOnceMenu);
+    for (int files = 1; files <= std::max(most, chosen); ++files) {
+        QAction *action = m_filesAtOnceMenu->addAction(QString::number(files));
+        action->setCheckable(true);
+        action->setChecked(files == chosen);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, files] { WriteParallelFilesOption(m_optionsFile, files); });
+    }
+    m_filesAtOnceMenu->setEnabled(!m_optionsFile.isEmpty());
 }

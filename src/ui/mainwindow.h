@@ -85,6 +85,9 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    // The options file that keeps how many files a batch works on at once (see
+    // parallelfilesoption.h); the settings menu offers the choice once it is set.
+    void setOptionsFile(const QString &path) { m_optionsFile = path; }
     MainWindow(MainWindowContext context, MainWindowHost &host);
     ~MainWindow() override;
 
@@ -209,6 +212,9 @@ private:
     QList<QMenu *> m_titles; // the five menus of the menu bar
     QMenu *m_presetMenu = nullptr;
     QMenu *m_programMenu = nullptr;
+    QMenu *m_filesAtOnceMenu = nullptr;
+    QString m_optionsFile;
+    void fillFilesAtOnceMenu();
     QList<QAction *> m_presetActions;
     MainActions m_commands;
     QHash<int, QAction *> m_actions; // by element number; several numbers may share an action

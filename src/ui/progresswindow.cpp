@@ -32,6 +32,9 @@ constexpr int kWidth = 360;
 constexpr int kHeight = 353;
 constexpr int kSkipPauseMs = 250;
 constexpr QRgb kOfferTextColor = 0xFF272B8Eu; // RGB(39, 43, 142)
+// The lines of the files in work lie between the two frames, each this high.
+constexpr int kLineHeight = 20;
+constexpr int kLinesTop = 113;
 
 QString caption(const TextTable &texts, int entry)
 {
@@ -229,14 +232,39 @@ int ProgressWindow::centredWidth(const Placed &placed) const
     return w;
 }
 
+int ProgressWindow::linesHeight() const
+{
+    return m_lines.isEmpty() ? 0 : Scaled(static_cast<int>(m_lines.size()) * kLineHeight + 4, m_scale);
+}
+
+void ProgressWindow::fitHeight()
+{
+    const int height = Scaled(kHeight, m_scale) + linesHeight();
+    setMinimumHeight(height);
+    setMaximumHeight(height);
+    resize(width(), height);
+    layoutControls();
+}
+
 void ProgressWindow::layoutControls()
 {
     const double s = m_scale;
     const int designed = Scaled(kWidth, s);
     const int extra = width() - designed;
     const double factor = static_cast<double>(width()) / designed;
+    const int below = linesHeight();
+    for (int n = 0; n < m_lines.size(); ++n) {
+        const int top = Scaled(kLinesTop + n * kLineHeight, s);
+        const int left = Scaled(20, s);
+        const int nameWidth = (width() - 2 * left) * 3 / 5;
+        m_lines[n].name->setGeometry(left, top, nameWidth - Scaled(5, s), Scaled(kLineHeight - 2, s));
+        m_lines[n].bar->setGeometry(left + nameWidth, top + Scaled(3, s), width() - 2 * left - nameWidth,
+                                    Scaled(kLineHeight - 8, s));
+    }
     for (const Placed &placed : m_placed) {
-        const QRect r = Scaled(placed.base, s);
+        QRect r = Scaled(placed.base, s);
+        if (placed.base.y() > kLinesTop)
+            r.translate(0, below);
         switch (placed.follow) {
         case Follow::Stretch:
             placed.widget->setGeometry(r.x(), r.y(), r.width() + extra, r.height());
@@ -256,7 +284,7 @@ void ProgressWindow::layoutControls()
     }
     if (m_bannerLabel) {
         const QSize size = m_bannerLabel->size();
-        const int top = Scaled(288, s) + (Scaled(60, s) - size.height()) / 2;
+        const int top = Scaled(288, s) + below + (Scaled(60, s) - size.height()) / 2;
         m_bannerLabel->move((width() - size.width()) / 2, top);
     }
 }
@@ -293,7 +321,7 @@ void ProgressWindow::finish()
     options.progressX = std::clamp(x(), -32767, 32767);
     options.progressY = std::clamp(y(), -32767, 32767);
     options.progressWidth = std::clamp(width(), kWidth, 9999);
-    options.progressHeight = std::clamp(height(), kHeight, 9999);
+    options.progressHeight = std::clamp(height() - linesHeight(), kHeight, 9999);
     m_finishing = true;
     close();
 }
@@ -453,4 +481,33 @@ void ProgressWindow::setFileBar(int percent)
 void ProgressWindow::setOverallBar(int percent)
 {
     m_overallBar->setValue(std::clamp(percent, 0, 100));
+}
+
+void ProgressWindow::setFilesInWork(const QList<FileLine> &lines)
+{
+    const bool resized = lines.size() != m_lines.size();
+    while (m_lines.size() > lines.size()) {
+        const WorkLine gone = m_lines.takeLast();
+        delete gone.name;
+        delete gone.bar;
+    }
+    while (m_lines.size() < lines.size()) {
+        WorkLine line;
+        line.name = new ElidedLabel(Qt::ElideMiddle, this);
+        line.bar = new QProgressBar(this);
+        line.bar->setRange(0, 100);
+        line.bar->setTextVisible(false);
+        for (QWidget *widget : {static_cast<QWidget *>(line.name), static_cast<QWidget *>(line.bar)}) {
+            widget->setMouseTracking(true);
+            widget->installEventFilter(this);
+            widget->show();
+        }
+        m_lines.append(line);
+    }
+    for (int n = 0; n < lines.size(); ++n) {
+        m_lines[n].name->setFullText(lines[n].name);
+        m_lines[n].bar->setValue(std::clamp(lines[n].percent, 0, 100));
+    }
+    if (resized)
+        fitHeight();
 }

@@ -66,6 +66,7 @@ public:
     void setFilesLeft(const QString &text) override;
     void setFileBar(int percent) override;
     void setOverallBar(int percent) override;
+    void setFilesInWork(const QList<FileLine> &lines) override;
 
     // The user's requests, as the buttons, the check box, Escape and the close box make them.
     void requestClose();
@@ -89,6 +90,10 @@ public:
     QLabel *timeLeftField() const { return m_timeLeft; }
     QProgressBar *fileBar() const { return m_fileBar; }
     QProgressBar *overallBar() const { return m_overallBar; }
+    // The lines of the files in work, each a name label and a bar (none while one file is).
+    int fileLineCount() const { return static_cast<int>(m_lines.size()); }
+    ElidedLabel *fileLineName(int line) const { return m_lines.value(line).name; }
+    QProgressBar *fileLineBar(int line) const { return m_lines.value(line).bar; }
     // The link-like control of the variant (banner image or link button).
     QWidget *linkControl() const;
 
@@ -142,4 +147,14 @@ private:
     QLabel *m_bannerLabel = nullptr;
     QLabel *m_offerText = nullptr;
     QPushButton *m_linkButton = nullptr;
+
+    struct WorkLine
+    {
+        ElidedLabel *name = nullptr;
+        QProgressBar *bar = nullptr;
+    };
+    QList<WorkLine> m_lines;
+    // How far the lines of the files in work push the controls below the file's frame.
+    int linesHeight() const;
+    void fitHeight();
 };

@@ -1,6 +1,7 @@
 #include "ui/windowbatch.h"
 
 #include "batch/batchshutdown.h"
+#include "batch/parallelfilesoption.h"
 #include "batch/progressreporter.h"
 #include "batch/taskbarprogress.h"
 #include "batch/validator.h"
@@ -68,6 +69,7 @@ bool WindowBatch::start(const PreparedBatch &batch)
     job.tempFolder = m_context.tempFolder;
     job.repairFolder = m_context.repairFolder;
     job.encoderNice = EncoderNiceValueForThisProcess(batch.settings.encoderPriority);
+    job.parallelFiles = ReadParallelFilesOption(m_context.optionsFile);
     m_sourcesReplaced = batch.settings.outputMode == 2;
 
     m_queue = batch.queue;

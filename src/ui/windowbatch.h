@@ -47,6 +47,7 @@ struct WindowBatchContext
     QString validatorPath;                // empty: damaged files are encoded as they are
     QString tempFolder;                   // private, ending in "/"; made when a batch starts
     QString repairFolder;                 // private, on disk, ending in "/"; empty: tempFolder
+    QString optionsFile;                  // how many files at once (parallelfilesoption.h)
     QWidget *mainWindow = nullptr;        // hidden while the batch runs
     RowModel *jobRows = nullptr;          // the main window's rows, for the results window
     std::function<void()> jobListChanged; // after the results window removed entries

@@ -110,10 +110,10 @@ int BatchFixture::listFile(const QString &relative, bool needsRepair, bool queue
 
 void BatchFixture::runWorker()
 {
-    BatchWorker worker(job, state, results, ui, texts);
-    worker.placementFault = placementFault;
+    BatchScheduler scheduler(job, state, results, ui, texts);
+    scheduler.placementFault = placementFault;
     state.running = 1;
-    worker.run();
+    scheduler.run();
     state.running = 0;
 }
 

@@ -3,7 +3,7 @@
 #include "batch/batchresult.h"
 #include "batch/batchstate.h"
 #include "batch/batchui.h"
-#include "batch/batchworker.h"
+#include "batch/batchscheduler.h"
 #include "joblist/joblist.h"
 
 #include <QList>

@@ -133,7 +133,7 @@ TEST_F(WorkerOutput, ExistingTargetsFollowTheAnswers)
             ids[i] = addSource("music/" + name);
             writeFile(path(folder + "/" + name), "existing");
         }
-        BatchWorker worker(job, state, results, answers, texts);
+        BatchScheduler worker(job, state, results, answers, texts);
         state.running = 1;
         worker.run();
 
@@ -177,7 +177,7 @@ TEST_F(WorkerOutput, FullDiskAsksWhetherToStop)
         const int full = addSource("music/" + base + "-full.mp3", source);
         const int next = addSource("music/" + base + "-next.mp3", source);
         job.settings.outputMode = 2;
-        BatchWorker worker(job, state, results, answers, texts);
+        BatchScheduler worker(job, state, results, answers, texts);
         worker.placementFault = [](const QString &target) { return target.endsWith("-full.mp3") ? ENOSPC : 0; };
         state.running = 1;
         worker.run();

@@ -180,3 +180,34 @@ TEST(ProgressReporter, FollowsABatchStateOnItsTimer)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_TRUE(finished);
 }
+
+TEST(ProgressReporter, ALinePerFileInWorkWhileSeveralAre)
+{
+    struct LineDisplay : RecordingDisplay
+    {
+        void setFilesInWork(const QList<FileLine> &lines) override
+        {
+            QStringList shown;
+            for (const FileLine &line : lines)
+                shown << line.name + ' ' + QString::number(line.percent);
+            calls << "lines " + shown.join(", ");
+        }
+    } display;
+    ProgressReporter reporter(display, nullptr, "Sonivex", "Paused");
+    ProgressSnapshot s = snapshot(4, 2, 40, 30, 100, 1, "one.mp3", "/m/");
+    s.inWork = {{1, "one.mp3", "/m/", 40.4f}, {2, "two & more.mp3", "/m/", 7.6f}};
+    reporter.refresh(s, 1000);
+    EXPECT_TRUE(display.take().contains("lines one.mp3 40, two & more.mp3 8"));
+
+    // Unchanged lines are not sent again; a change is.
+    reporter.refresh(s, 1100);
+    EXPECT_FALSE(display.take().join('|').contains("lines"));
+    s.inWork[1].progress = 50.0f;
+    reporter.refresh(s, 1200);
+    EXPECT_TRUE(display.take().contains("lines one.mp3 40, two & more.mp3 50"));
+
+    // Down to one file in work: no lines.
+    s.inWork.pop_back();
+    reporter.refresh(s, 1300);
+    EXPECT_TRUE(display.take().contains("lines "));
+}

@@ -14,12 +14,14 @@ namespace {
 
 // The next command runs at once after each kill, without waiting for the killed command's
 // encoder: an encoder never writes on after its program is gone.
-class KillLoop : public BatchCommand
+// The parameter is the number of files in work at once (--jobs).
+class KillLoop : public BatchCommand, public ::testing::WithParamInterface<int>
 {
 };
 
-TEST_F(KillLoop, KilledAtRandomMomentsLosesNothing)
+TEST_P(KillLoop, KilledAtRandomMomentsLosesNothing)
 {
+    const QString jobs = QStringLiteral("--jobs=%1").arg(GetParam());
     const int rounds = qEnvironmentVariableIsSet("SONIVEX_KILL_ROUNDS") ? qEnvironmentVariableIntValue("SONIVEX_KILL_ROUNDS")
                                                                         : 8;
     const QStringList names = {"music/one.mp3", "music/two.mp3", "music/three.mp3"};
@@ -36,7 +38,7 @@ TEST_F(KillLoop, KilledAtRandomMomentsLosesNothing)
     QStringList sources = freshSources();
     QElapsedTimer timer;
     timer.start();
-    ASSERT_EQ(batch({"--replace", "--yes", sources[0], sources[1], sources[2]}).exitCode, 0);
+    ASSERT_EQ(batch({"--replace", "--yes", jobs, sources[0], sources[1], sources[2]}).exitCode, 0);
     const qint64 span = qMax<qint64>(timer.elapsed() * 5 / 4, 200);
     QDir(path("home")).removeRecursively(); // the first killed run unpacks the programs again
 
@@ -44,7 +46,7 @@ TEST_F(KillLoop, KilledAtRandomMomentsLosesNothing)
     for (int round = 0; round < rounds; ++round) {
         sources = freshSources();
         QProcess process;
-        start(process, {"--replace", "--yes", sources[0], sources[1], sources[2]});
+        start(process, {"--replace", "--yes", jobs, sources[0], sources[1], sources[2]});
         QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(span)));
         if (process.state() == QProcess::Running)
             ++killedRunning;
@@ -68,9 +70,12 @@ TEST_F(KillLoop, KilledAtRandomMomentsLosesNothing)
             ADD_FAILURE() << "round " << round << ": left behind: " << left.join(", ").toStdString();
         }
     }
-    std::cout << "kill loop: " << rounds << " rounds, " << killedRunning << " killed while running, span "
+    std::cout << "kill loop: " << GetParam() << " at once, " << rounds << " rounds, " << killedRunning << " killed while running, span "
               << span << " ms; sources intact " << intact << ", replaced whole " << replaced << ", damaged "
               << damaged << "; rounds with files left after the next run " << leftAfterNextRun << std::endl;
 }
+
+INSTANTIATE_TEST_SUITE_P(FilesAtOnce, KillLoop, ::testing::Values(1, 2, 4),
+                         [](const ::testing::TestParamInfo<int> &info) { return "jobs" + std::to_string(info.param); });
 
 } // namespace

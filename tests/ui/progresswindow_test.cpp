@@ -215,6 +215,39 @@ TEST_F(ProgressWindowTest, OnlyTheWidthChanges)
     }
 }
 
+TEST_F(ProgressWindowTest, FilesInWorkGetALineEachBetweenTheFrames)
+{
+    ProgressWindow &w = open(ProgressWindow::Variant::Banner);
+    const int height = w.height();
+    const int overallTop = w.overallBar()->y();
+    const int stopTop = w.stopButton()->y();
+
+    w.setFilesInWork({{"one.mp3", 40}, {"two.mp3", 7}, {"three.mp3", 100}});
+    QApplication::processEvents();
+    ASSERT_EQ(w.fileLineCount(), 3);
+    EXPECT_EQ(w.fileLineName(1)->fullText(), "two.mp3");
+    EXPECT_EQ(w.fileLineBar(0)->value(), 40);
+    EXPECT_EQ(w.fileLineBar(2)->value(), 100);
+    // The window grows by the lines, which lie below the file's frame and above what moved down.
+    const int grown = w.height() - height;
+    EXPECT_GT(grown, 0);
+    EXPECT_EQ(w.minimumHeight(), w.maximumHeight());
+    EXPECT_EQ(w.overallBar()->y(), overallTop + grown);
+    EXPECT_EQ(w.stopButton()->y(), stopTop + grown);
+    EXPECT_GT(w.fileLineName(0)->y(), w.fileBar()->geometry().bottom());
+    EXPECT_LT(w.fileLineBar(2)->geometry().bottom(), w.overallBar()->y());
+    EXPECT_LE(w.bannerLabel()->geometry().bottom(), w.height());
+
+    // Back to one file in work: the lines go and the window has its own height again.
+    w.setFilesInWork({});
+    QApplication::processEvents();
+    EXPECT_EQ(w.fileLineCount(), 0);
+    EXPECT_EQ(w.height(), height);
+    EXPECT_EQ(w.overallBar()->y(), overallTop);
+    w.finish();
+    EXPECT_EQ(options.progressHeight, height);
+}
+
 TEST_F(ProgressWindowTest, LongTextsWidenTheSmallestWindow)
 {
     texts.entries[214] = QStringLiteral("A caption far longer than its hundred pixels of room");

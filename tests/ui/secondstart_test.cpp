@@ -79,7 +79,7 @@ bool secondStart(const QString &socket, const QStringList &paths)
 {
     std::atomic<int> handed{-1};
     std::thread second([&] { handed = platform::handPathsToRunningCopy(socket, paths, WaitMs) ? 1 : 0; });
-    QTest::qWaitFor([&] { return handed.load() >= 0; }, WaitMs);
+    (void)QTest::qWaitFor([&] { return handed.load() >= 0; }, WaitMs);
     second.join();
     return handed.load() == 1;
 }

@@ -2,6 +2,7 @@
 // window, the batch's questions as dialogs, the results window, and the main window again, with
 // the real encoder on generated songs.
 #include "batch/batchshutdown.h"
+#include "batch/parallelfilesoption.h"
 #include "batch/taskbarprogress.h"
 #include "joblist/addcontext.h"
 #include "joblist/addfiles.h"
@@ -140,6 +141,9 @@ protected:
         batchContext.encoderPath = encoderPath;
         batchContext.validatorPath = QStandardPaths::findExecutable("mp3val");
         batchContext.tempFolder = path("temp/");
+        // One file at a time, so the questions and the progress come in a known order.
+        batchContext.optionsFile = path("options.ini");
+        WriteParallelFilesOption(batchContext.optionsFile, 1);
         batchContext.mainWindow = window.get();
         batchContext.jobRows = &window->rows();
         batchContext.endProgram = [this] { ++programEnds; };

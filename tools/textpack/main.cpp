@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int TextEntries = 321;
+constexpr int TextEntries = 322;
 constexpr int InfoEntries = 56;
 
 int fail(const QString &message)
