@@ -14,7 +14,7 @@ add_custom_target(sonivex_icon
 add_executable(sonivex_textpack
   ${CMAKE_SOURCE_DIR}/tools/textpack/main.cpp
   ${CMAKE_SOURCE_DIR}/tools/textpack/textsource.cpp
-  ${CMAKE_SOURCE_DIR}/src/settings/istf.cpp)
+  ${CMAKE_SOURCE_DIR}/src/platform/istf.cpp)
 target_include_directories(sonivex_textpack PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(sonivex_textpack PRIVATE Qt6::Core ZLIB::ZLIB)
 

@@ -1,7 +1,7 @@
 #include "joblist/joblist.h"
 #include "platform/instancechannel.h"
 #include "platform/terminationwatcher.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "shell/program.h"
 #include "shell/programname.h"
 #include "shell/startup.h"

@@ -4,7 +4,7 @@
 #include "batch/batchresult.h"
 #include "encoder/encodersettings.h"
 #include "joblist/fileentry.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <QList>
 #include <QString>

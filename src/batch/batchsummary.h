@@ -2,7 +2,7 @@
 
 #include "batch/batchresult.h"
 #include "joblist/fileentry.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <QList>
 #include <QString>

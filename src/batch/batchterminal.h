@@ -2,7 +2,7 @@
 
 #include "batch/batchfrontend.h"
 #include "batch/batchui.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <QString>
 

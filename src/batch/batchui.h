@@ -4,7 +4,7 @@
 // blocks until the answer is there; the window layer implements them with dialogs (marshalled to
 // the main thread), tests with scripted answers.
 
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 #include "batch/timeleft.h"
 #include "encoder/encodersettings.h"
 #include "joblist/fileentry.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <QString>
 #include <QStringList>

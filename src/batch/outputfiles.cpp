@@ -56,16 +56,6 @@ bool isDirectory(const QString &path)
 
 } // namespace
 
-QString FolderPart(const QString &path)
-{
-    return path.left(path.lastIndexOf(u'/') + 1);
-}
-
-QString NamePart(const QString &path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
 QString CommonBaseFolder(const QStringList &paths)
 {
     if (paths.isEmpty())

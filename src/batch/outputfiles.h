@@ -3,6 +3,8 @@
 // File operations that decide where outputs go and how they replace what is already there.
 // Paths are POSIX paths; a folder text always ends with "/".
 
+#include "platform/pathrules.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,10 +16,6 @@ enum TagKind : int {
     Id3v1Tag = 1, // the 128-byte block at the end
     Id3v2Tag = 2, // the block at the start
 };
-
-// Everything up to and including the last "/" (empty when there is none), and the rest.
-QString FolderPart(const QString &path);
-QString NamePart(const QString &path);
 
 // The longest folder, made of whole folder names, that holds every one of `paths` (files). It is
 // written as in the shallowest path; comparison is case-sensitive, as the file system is.

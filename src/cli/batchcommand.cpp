@@ -5,7 +5,7 @@
 #include "batch/batchshutdown.h"
 #include "batch/batchterminal.h"
 #include "batch/outputjournal.h"
-#include "batch/validator.h"
+#include "encoder/validator.h"
 #include "cli/batchreport.h"
 #include "cli/command.h"
 #include "cli/commandline.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "encoder/encodersettings.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 #include "cli/commandline.h"
 #include "cli/infocommand.h"
 #include "cli/presetscommand.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "shell/programname.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "settings/language.h"
 #include "settings/presetoperations.h"
 #include "settings/settingsheader.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "shell/datafolder.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "encoder/encodersettings.h"
 
-#include "joblist/pathrules.h"
+#include "platform/pathrules.h"
 #include "encoder/leveltables.h"
 
 namespace {

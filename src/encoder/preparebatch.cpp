@@ -1,7 +1,7 @@
 #include "encoder/preparebatch.h"
 
 #include "encoder/encoderarguments.h"
-#include "joblist/pathrules.h"
+#include "platform/pathrules.h"
 
 QString UnusableSettingsText(const TextTable &texts, const EncoderSettings &settings)
 {

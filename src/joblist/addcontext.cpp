@@ -1,6 +1,6 @@
 #include "joblist/addcontext.h"
 
-#include "batch/validator.h"
+#include "encoder/validator.h"
 
 void AddOptions::useValidator(const QString &validatorPath)
 {

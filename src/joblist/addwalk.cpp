@@ -1,6 +1,6 @@
 #include "joblist/addwalk.h"
 
-#include "joblist/pathrules.h"
+#include "platform/pathrules.h"
 #include "joblist/playlist.h"
 #include "platform/folders.h"
 #include "platform/outputmark.h"

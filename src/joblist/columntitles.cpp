@@ -1,6 +1,6 @@
 #include "joblist/columntitles.h"
 
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "joblist/listcount.h"
 
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 QString ListCountText(const TextTable &texts, qint64 count)
 {

@@ -1,7 +1,6 @@
 #include "joblist/playlist.h"
 
-#include "batch/outputfiles.h"
-#include "joblist/pathrules.h"
+#include "platform/pathrules.h"
 
 #include <QDir>
 #include <QFile>

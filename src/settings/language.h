@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/settingsheader.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <QLocale>
 #include <QString>

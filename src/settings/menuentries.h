@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/presets.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "encoder/encodersettings.h"
 #include "settings/settingsheader.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "settings/programoptions.h"
 
-#include "joblist/pathrules.h"
+#include "platform/pathrules.h"
 
 namespace {
 

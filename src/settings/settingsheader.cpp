@@ -1,6 +1,6 @@
 #include "settings/settingsheader.h"
 
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "platform/privatefolder.h"
 #include "settings/presetoptions.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "shell/programname.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "encoder/encodersettings.h"
 #include "platform/instancelock.h"
 #include "settings/presets.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "shell/datafolder.h"
 #include "shell/shutdown.h"
 #include "shell/startupoptions.h"

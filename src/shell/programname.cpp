@@ -1,6 +1,6 @@
 #include "shell/programname.h"
 
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 QString ProgramName(const InfoTable &info, bool withVersion, bool shortName)
 {

@@ -3,7 +3,7 @@
 #include "platform/folders.h"
 #include "platform/instancechannel.h"
 #include "platform/privatefolder.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "shell/startpresets.h"
 
 #include <QCoreApplication>

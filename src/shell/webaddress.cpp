@@ -1,6 +1,6 @@
 #include "shell/webaddress.h"
 
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <QColor>
 #include <QFont>

@@ -2,7 +2,7 @@
 
 #include "batch/batchplan.h"
 #include "encoder/leveltables.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "ui/uiscale.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "analysis/streaminfo.h"
 #include "encoder/leveltables.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "shell/programname.h"
 
 #include <QStringList>

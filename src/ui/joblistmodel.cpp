@@ -3,7 +3,7 @@
 #include "joblist/columntitles.h"
 #include "analysis/streaminfo.h"
 #include "encoder/leveltables.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "ui/helptexts.h"
 
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "joblist/rowmodel.h"
 #include "settings/presets.h"
 #include "settings/programoptions.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <QFont>
 #include <QHash>

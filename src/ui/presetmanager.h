@@ -3,7 +3,7 @@
 #include "encoder/encodersettings.h"
 #include "settings/presets.h"
 #include "settings/settingsheader.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <QDialog>
 #include <QFont>

@@ -3,7 +3,7 @@
 #include "batch/batchstate.h"
 #include "batch/progressreporter.h"
 #include "settings/programoptions.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <QImage>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "batch/batchresult.h"
 #include "joblist/fileentry.h"
 #include "settings/programoptions.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <QDialog>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "ui/settingspanel.h"
 
 #include "encoder/leveltables.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "ui/helptexts.h"
 #include "ui/joblistview.h"
 #include "ui/uiscale.h"

@@ -4,7 +4,7 @@
 #include "batch/parallelfilesoption.h"
 #include "batch/progressreporter.h"
 #include "batch/taskbarprogress.h"
-#include "batch/validator.h"
+#include "encoder/validator.h"
 #include "encoder/encoderarguments.h"
 #include "encoder/encoderpriority.h"
 #include "encoder/preparebatch.h"

@@ -6,7 +6,7 @@
 #include "batch/batchstate.h"
 #include "batch/batchui.h"
 #include "settings/programoptions.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "ui/desktopnotifier.h"
 #include "ui/randomsource.h"
 

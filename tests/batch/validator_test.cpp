@@ -1,5 +1,5 @@
 #include "analysis/streamscan.h"
-#include "batch/validator.h"
+#include "encoder/validator.h"
 #include "support/testsupport.h"
 
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include "analysis/streamscan.h"
 #include "settings/presets.h"
 #include "settings/settingsheader.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "shell/datafolder.h"
 #include "support/testsupport.h"
 

@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a text container: with the program's key and without one, for the
 // table sizes the program uses and for a small one that reaches the end of the walk quickly.
 
-#include "settings/istf.h"
-#include "settings/texttable.h"
+#include "platform/istf.h"
+#include "platform/texttable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Playlist bytes of any kind: parsed as M3U and as PLS, whole and in uneven pieces, and every
 // entry checked to be a full path below the root.
-#include "joblist/pathrules.h"
+#include "platform/pathrules.h"
 #include "joblist/playlist.h"
 
 #include <cstdint>

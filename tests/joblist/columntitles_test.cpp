@@ -1,7 +1,7 @@
 #include "joblist/columntitles.h"
 #include "joblist/listcount.h"
 
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "batch/outputfiles.h"
-#include "joblist/pathrules.h"
+#include "platform/pathrules.h"
 
 #include <gtest/gtest.h>
 

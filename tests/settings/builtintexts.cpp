@@ -1,5 +1,5 @@
-#include "settings/istf.h"
-#include "settings/texttable.h"
+#include "platform/istf.h"
+#include "platform/texttable.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,5 +1,5 @@
 #include "settings/settingsheader.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "support/testsupport.h"
 
 #include <QBuffer>

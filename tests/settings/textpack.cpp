@@ -1,7 +1,7 @@
 // The build-time text packer: turns the text sources into the containers the program reads.
 
-#include "settings/istf.h"
-#include "settings/texttable.h"
+#include "platform/istf.h"
+#include "platform/texttable.h"
 #include "support/testsupport.h"
 
 #include <QRegularExpression>

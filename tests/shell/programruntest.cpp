@@ -3,7 +3,7 @@
 #include "platform/instancechannel.h"
 #include "platform/instancelock.h"
 #include "settings/propertiesfile.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>

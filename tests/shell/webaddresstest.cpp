@@ -1,4 +1,4 @@
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "shell/webaddress.h"
 
 #include <gtest/gtest.h>

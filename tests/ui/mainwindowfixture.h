@@ -4,7 +4,7 @@
 #include "joblist/joblist.h"
 #include "settings/presets.h"
 #include "settings/programoptions.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "ui/mainwindow.h"
 #include "ui/mainwindowhost.h"
 #include "ui/textnotice.h"

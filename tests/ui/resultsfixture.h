@@ -3,7 +3,7 @@
 #include "batch/batchresult.h"
 #include "joblist/joblist.h"
 #include "settings/programoptions.h"
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "support/testsupport.h"
 #include "uitestsupport.h"
 #include "ui/resultsdesktop.h"

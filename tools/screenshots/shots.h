@@ -4,7 +4,7 @@
 // language; the program shows each scene at the window's smallest size and at a large size and
 // writes PNG files for a person to look at.
 
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 #include "ui/pictures.h"
 
 #include <QSize>

@@ -6,7 +6,7 @@
 // Language files are given in language order. An entry a language file does not have is taken
 // from the fallback (English) file, which, like the info file, must define every entry.
 
-#include "settings/istf.h"
+#include "platform/istf.h"
 #include "textsource.h"
 
 #include <QCoreApplication>

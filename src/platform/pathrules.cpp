@@ -1,8 +1,16 @@
-#include "joblist/pathrules.h"
-
-#include "batch/outputfiles.h"
+#include "platform/pathrules.h"
 
 #include <QList>
+
+QString FolderPart(const QString &path)
+{
+    return path.left(path.lastIndexOf(u'/') + 1);
+}
+
+QString NamePart(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
 
 bool IsValidFileName(QStringView name)
 {

@@ -16,6 +16,9 @@ bool IsValidFolderPath(const QString &path, bool driveOnly);
 // The folder part must be a valid folder path and the name part empty or a valid name.
 bool IsValidFilePath(const QString &path);
 
-// (The folder and name parts of a path are FolderPart and NamePart of batch/outputfiles.h.)
+// Everything up to and including the last "/" (empty when there is none), and the rest.
+QString FolderPart(const QString &path);
+QString NamePart(const QString &path);
+
 // The name's extension after its last ".", lower-cased; empty when the name has no ".".
 QString LowerExtension(const QString &path);

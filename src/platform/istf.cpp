@@ -1,4 +1,4 @@
-#include "settings/istf.h"
+#include "platform/istf.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
-#include "settings/texttable.h"
+#include "platform/texttable.h"
 
-#include "settings/istf.h"
+#include "platform/istf.h"
 #include "textdata.h"
 
 QByteArrayView ProgramIconFile()

@@ -1,4 +1,4 @@
-#include "batch/validator.h"
+#include "encoder/validator.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
