@@ -51,7 +51,7 @@ TEST_P(KillLoop, KilledAtRandomMomentsLosesNothing)
         if (process.state() == QProcess::Running)
             ++killedRunning;
         ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
-        process.waitForFinished(10000);
+        const bool reaped = process.waitForFinished(10000);
 
         for (int n = 0; n < names.size(); ++n) {
             switch (sourceState(sources[n], n)) {
@@ -67,7 +67,14 @@ TEST_P(KillLoop, KilledAtRandomMomentsLosesNothing)
         const QStringList left = temporaryLeftovers();
         if (!left.isEmpty()) {
             ++leftAfterNextRun;
-            ADD_FAILURE() << "round " << round << ": left behind: " << left.join(", ").toStdString();
+            QString journals;
+            for (const QString &file : left) {
+                QFile journal(root.path() + file);
+                if (file.endsWith(".journal") && journal.open(QIODevice::ReadOnly))
+                    journals += "\n" + file + ":\n" + QString::fromLatin1(journal.readAll());
+            }
+            ADD_FAILURE() << "round " << round << ": left behind: " << left.join(", ").toStdString()
+                          << (reaped ? "" : " (the killed command had not ended after 10 s)") << journals.toStdString();
         }
     }
     std::cout << "kill loop: " << GetParam() << " at once, " << rounds << " rounds, " << killedRunning << " killed while running, span "
