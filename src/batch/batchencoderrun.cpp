@@ -1,14 +1,13 @@
 // The encoder run of one file: start it, follow its status line, end it early on request.
 #include "batch/batchclock.h"
-#include "batch/batchstatusline.h"
 #include "batch/batchscheduler.h"
 #include "batch/batchworker.h"
 #include "batch/childprocess.h"
 #include "batch/outputjournal.h"
+#include "encoder/encoder.h"
 #include "platform/systemerror.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <poll.h>
@@ -24,24 +23,6 @@ constexpr int KillGraceMs = 100;
 // blocking on a full pipe, few enough that the request flags are seen promptly.
 constexpr int LinesPerTurn = 64;
 
-QString inputSwitch(const QString &fileName)
-{
-    const QString extension = QFileInfo(fileName).suffix().toLower();
-    if (extension == QLatin1String("mp3"))
-        return QStringLiteral("--mp3input");
-    if (extension == QLatin1String("mp2"))
-        return QStringLiteral("--mp2input");
-    if (extension == QLatin1String("mp1"))
-        return QStringLiteral("--mp1input");
-    return QString();
-}
-
-// A path the encoder cannot mistake for an option.
-QString asOperand(const QString &path)
-{
-    return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
-}
-
 bool readable(int fd)
 {
     pollfd entry{fd, POLLIN, 0};
@@ -55,11 +36,8 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
     if (work.status != FileStatus::Unfinished)
         return;
 
-    QStringList arguments;
-    const QString format = inputSwitch(entry.fileName);
-    if (!format.isEmpty())
-        arguments << format;
-    arguments << job.encoderArguments << asOperand(work.source) << asOperand(work.encoderOutput);
+    const QStringList arguments =
+        job.encoder->fileArguments(job.encoderArguments, entry.fileName, work.source, work.encoderOutput);
 
     // Nothing starts once the user has asked to stop or hold.
     if (endRequested()) {
@@ -87,7 +65,7 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
     const int endFd = int(::syscall(SYS_pidfd_open, child->processId, 0));
     bool pipeOpen = true;
 
-    StatusLineParser parser;
+    const std::unique_ptr<ProgressReader> progress = job.encoder->progressReader();
     qint64 parseTick = BatchClockMs() + ParseSpacingMs;
     setFileProgress(0.0f);
     while (IsChildRunning(*child)) {
@@ -101,7 +79,7 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
         const qint64 now = BatchClockMs();
         if (!line.isEmpty() && now - parseTick > ParseSpacingMs) {
             parseTick = now;
-            if (const std::optional<float> percent = parser.parse(line)) {
+            if (const std::optional<float> percent = progress->parse(line)) {
                 setFileProgress(*percent);
                 batch.takeTimeSample();
             }

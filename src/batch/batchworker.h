@@ -5,6 +5,7 @@
 #include "batch/batchresult.h"
 #include "batch/batchstate.h"
 #include "batch/timeleft.h"
+#include "encoder/encoder.h"
 #include "encoder/encodersettings.h"
 #include "joblist/fileentry.h"
 #include "platform/texttable.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class BatchScheduler;
@@ -27,7 +29,10 @@ struct BatchJob
     const JobList *jobList = nullptr;
     BatchQueue queue;
     EncoderSettings settings;
-    QStringList encoderArguments; // the settings part of the encoder's command line
+    // The program that re-encodes the files (never null), and the settings part of its command
+    // line as its settingsArguments() made them from `settings`.
+    std::shared_ptr<const Encoder> encoder = DefaultEncoder();
+    QStringList encoderArguments;
     QString encoderPath;
     // Repairs the file at the given path in place (the validator pass); unset when there is no
     // validator, and the copy is then encoded as it is.

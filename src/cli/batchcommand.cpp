@@ -2,10 +2,10 @@
 
 #include "batch/batchcontroller.h"
 #include "batch/batchscheduler.h"
+#include "batch/batchsetup.h"
 #include "batch/batchshutdown.h"
 #include "batch/batchterminal.h"
 #include "batch/outputjournal.h"
-#include "encoder/validator.h"
 #include "cli/batchreport.h"
 #include "cli/command.h"
 #include "cli/commandline.h"
@@ -14,8 +14,6 @@
 #include "cli/dryrun.h"
 #include "cli/pathrefusal.h"
 #include "cli/runfolders.h"
-#include "encoder/encoderarguments.h"
-#include "encoder/encoderpriority.h"
 #include "joblist/addfiles.h"
 #include "joblist/joblist.h"
 #include "platform/folders.h"
@@ -490,18 +488,17 @@ int RunBatchCommand(const QStringList &arguments)
         return 1;
     }
 
-    BatchJob job;
-    job.jobList = &jobs;
-    job.settings = settings;
-    job.encoderArguments = BuildEncoderArguments(settings, PriorityForm::NiceValue);
-    job.encoderPath = paths.encoderPath;
-    job.repair = [validator = paths.validatorPath](const QString &file) { RepairWithValidator(validator, file); };
-    job.tempFolder = tempFolder;
-    job.repairFolder = repairFolder;
-    job.outputJournalFolder = tempRoot + QStringLiteral("outputs/");
-    job.encoderNice = EncoderNiceValueForThisProcess(settings.encoderPriority);
-    job.structureBase = options.base;
-    job.parallelFiles = options.jobs.value_or(DefaultParallelFiles());
+    BatchPlaces places;
+    places.encoderPath = paths.encoderPath;
+    places.validatorPath = paths.validatorPath;
+    places.tempFolder = tempFolder;
+    places.repairFolder = repairFolder;
+    // Beside the window program's journals (its temporary folder is tempRoot): each cleans up
+    // after the other.
+    places.outputJournalFolder = tempRoot + QStringLiteral("outputs/");
+    places.structureBase = options.base;
+    places.parallelFiles = options.jobs.value_or(DefaultParallelFiles());
+    const BatchJob job = MakeBatchJob(settings, places, &jobs);
 
     BatchState state;
     ResultList results;

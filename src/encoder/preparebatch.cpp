@@ -1,6 +1,5 @@
 #include "encoder/preparebatch.h"
 
-#include "encoder/encoderarguments.h"
 #include "platform/pathrules.h"
 
 QString UnusableSettingsText(const TextTable &texts, const EncoderSettings &settings)
@@ -45,7 +44,6 @@ bool PrepareBatch(const BatchRequest &request, const TextTable &texts, BatchQues
     if (batch) {
         batch->settings = request.settings;
         batch->queue = request.checkedIds;
-        batch->arguments = BuildEncoderArguments(request.settings);
     }
     return true;
 }

@@ -4,7 +4,6 @@
 #include "platform/texttable.h"
 
 #include <QList>
-#include <QStringList>
 
 // The questions and notices of the start command; the window shows message boxes, tests
 // answer from a script.
@@ -33,7 +32,6 @@ struct PreparedBatch
 {
     EncoderSettings settings;
     QList<int> queue;          // ids of the files to process, in row order
-    QStringList arguments;     // the settings part of the encoder's command line
 };
 
 // The checks and questions of the start command. Returns true and fills `batch` when the batch

@@ -1,12 +1,10 @@
 #include "ui/windowbatch.h"
 
+#include "batch/batchsetup.h"
 #include "batch/batchshutdown.h"
 #include "batch/parallelfilesoption.h"
 #include "batch/progressreporter.h"
 #include "batch/taskbarprogress.h"
-#include "encoder/validator.h"
-#include "encoder/encoderarguments.h"
-#include "encoder/encoderpriority.h"
 #include "encoder/preparebatch.h"
 #include "joblist/joblist.h"
 #include "platform/privatefolder.h"
@@ -59,17 +57,13 @@ bool WindowBatch::start(const PreparedBatch &batch)
     if (!m_context.tempFolder.isEmpty())
         platform::createPrivateFolder(m_context.tempFolder);
 
-    BatchJob job;
-    job.jobList = &m_context.jobList;
-    job.settings = batch.settings;
-    job.encoderArguments = batch.arguments;
-    job.encoderPath = m_context.encoderPath;
-    if (!m_context.validatorPath.isEmpty())
-        job.repair = [validator = m_context.validatorPath](const QString &file) { RepairWithValidator(validator, file); };
-    job.tempFolder = m_context.tempFolder;
-    job.repairFolder = m_context.repairFolder;
-    job.encoderNice = EncoderNiceValueForThisProcess(batch.settings.encoderPriority);
-    job.parallelFiles = ReadParallelFilesOption(m_context.optionsFile);
+    BatchPlaces places;
+    places.encoderPath = m_context.encoderPath;
+    places.validatorPath = m_context.validatorPath;
+    places.tempFolder = m_context.tempFolder;
+    places.repairFolder = m_context.repairFolder;
+    places.parallelFiles = ReadParallelFilesOption(m_context.optionsFile);
+    const BatchJob job = MakeBatchJob(batch.settings, places, &m_context.jobList);
     m_sourcesReplaced = batch.settings.outputMode == 2;
 
     m_queue = batch.queue;

@@ -2,13 +2,16 @@
 #include "batchfixture.h"
 
 #include "helpers/fakeaudio.h"
+#include "encoder/encoder.h"
 #include "platform/fileinfo.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
+#include <memory>
 #include <sys/stat.h>
 
 using testsupport::readFile;
@@ -101,6 +104,43 @@ TEST_F(WorkerOutput, EncoderGetsTheInputSwitchOfTheExtensionThenSettingsThenPath
                   (QStringList{cases[i].inputSwitch, "--abr", "130", path("music/") + cases[i].file,
                                target + ".out"}));
     }
+}
+
+// An encoder with a command line of its own: the batch asks it, not the LAME form, for each
+// file's arguments and for one progress reader per run.
+class OwnLineEncoder final : public Encoder
+{
+public:
+    QStringList settingsArguments(const EncoderSettings &) const override { return {QStringLiteral("--own")}; }
+    QStringList fileArguments(const QStringList &settingsArguments, const QString &fileName, const QString &source,
+                              const QString &output) const override
+    {
+        return settingsArguments + QStringList{QStringLiteral("--name=") + fileName, source, output};
+    }
+    std::unique_ptr<ProgressReader> progressReader() const override
+    {
+        ++readers;
+        return DefaultEncoder()->progressReader();
+    }
+    mutable std::atomic<int> readers = 0;
+};
+
+TEST_F(WorkerOutput, TheJobsEncoderMakesEveryCommandLine)
+{
+    const auto encoder = std::make_shared<OwnLineEncoder>();
+    job.encoder = encoder;
+    job.encoderArguments = encoder->settingsArguments(job.settings);
+    addSource("music/one.mp2");
+    addSource("music/-two.wav");
+    runWorker();
+
+    const QList<EncoderStart> starts = encoderStarts();
+    ASSERT_EQ(starts.size(), 2);
+    EXPECT_EQ(starts[0].arguments, (QStringList{"--own", "--name=one.mp2", path("music/one.mp2"),
+                                                path("out/one.mp2") + ".out"}));
+    EXPECT_EQ(starts[1].arguments, (QStringList{"--own", "--name=-two.wav", path("music/-two.wav"),
+                                                path("out/-two.wav") + ".out"}));
+    EXPECT_EQ(encoder->readers.load(), 2);
 }
 
 TEST_F(WorkerOutput, ExistingTargetsFollowTheAnswers)

@@ -1,6 +1,6 @@
-#include "batch/batchstatusline.h"
 #include "batch/childprocess.h"
 #include "batch/outputfiles.h"
+#include "encoder/lamestatusline.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -32,7 +32,7 @@ EncoderRun encode(const QString &encoder, const QStringList &arguments)
     auto child = StartChildProcess(encoder, arguments, 0);
     if (!child)
         return run;
-    StatusLineParser parser;
+    LameStatusLine parser;
     QElapsedTimer timer;
     timer.start();
     while (IsChildRunning(*child) && timer.elapsed() < 60000) {

@@ -1,5 +1,6 @@
-#include "encoder/encoderarguments.h"
 #include "encoder/preparebatch.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,6 @@ TEST(PrepareBatch, ChecksAndQuestionsInOrder)
         if (c.accepted) {
             EXPECT_EQ(batch.queue, request.checkedIds);
             EXPECT_EQ(batch.settings, request.settings);
-            EXPECT_EQ(batch.arguments, BuildEncoderArguments(request.settings, PriorityForm::NiceValue));
         } else {
             EXPECT_EQ(batch.queue, QList<int>{99}) << "a refused batch leaves the previous one alone";
         }

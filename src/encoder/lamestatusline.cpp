@@ -1,4 +1,4 @@
-#include "batch/batchstatusline.h"
+#include "encoder/lamestatusline.h"
 
 #include <algorithm>
 
@@ -30,7 +30,7 @@ int leadingNumber(const QString &text)
 
 } // namespace
 
-std::optional<float> StatusLineParser::parse(const QString &line)
+std::optional<float> LameStatusLine::parse(const QString &line)
 {
     if (totalFrames <= 0) {
         const int slash = static_cast<int>(line.indexOf(QLatin1Char('/')));

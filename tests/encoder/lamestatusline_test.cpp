@@ -1,4 +1,4 @@
-#include "batch/batchstatusline.h"
+#include "encoder/lamestatusline.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ struct LockCase
     int total; // 0: stays unlocked
 };
 
-TEST(StatusLineParser, LocksOnlyWhenTheTotalSitsWithinTheFirstSixteenPositions)
+TEST(LameStatusLine, LocksOnlyWhenTheTotalSitsWithinTheFirstSixteenPositions)
 {
     const LockCase cases[] = {
         {"    10/1234   ( 1%)|    0:00/    0:02|", 1234},
@@ -31,16 +31,16 @@ TEST(StatusLineParser, LocksOnlyWhenTheTotalSitsWithinTheFirstSixteenPositions)
         {"7 frames", 0},
     };
     for (const LockCase &c : cases) {
-        StatusLineParser parser;
+        LameStatusLine parser;
         EXPECT_FALSE(parser.parse(QString::fromLatin1(c.line)).has_value()) << c.line;
         EXPECT_EQ(parser.total(), c.total) << c.line;
         EXPECT_EQ(parser.locked(), c.total > 0) << c.line;
     }
 }
 
-TEST(StatusLineParser, LockedParserReportsTheShareOfFramesDone)
+TEST(LameStatusLine, LockedParserReportsTheShareOfFramesDone)
 {
-    StatusLineParser parser;
+    LameStatusLine parser;
     parser.parse(QStringLiteral("     0/400   ( 0%)|"));
     ASSERT_TRUE(parser.locked());
 
