@@ -143,6 +143,49 @@ bool recordsRemainingOutput(const Records &records)
     return false;
 }
 
+// True when the batch that made the journal `name` ("PID-NUMBER.journal") has ended or is ending
+// (a zombie, or past the start of its exit). Its lock can then still be held for a moment by a
+// child it forked that had not yet replaced itself with the encoder: such a child ends at once
+// when its parent is gone, and it never holds the lock past its exec.
+bool ownerHasEnded(const QByteArray &name)
+{
+    bool isNumber = false;
+    const pid_t pid = pid_t(name.left(name.indexOf('-')).toInt(&isNumber));
+    if (!isNumber || pid <= 0 || pid == ::getpid())
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.read(4096);
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return true;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (fields.size() < 7)
+        return true;
+    constexpr qulonglong Exiting = 0x4; // PF_EXITING
+    // fields[0] is field 3 (the state), fields[6] field 9 (the flags).
+    return fields[0] == "Z" || fields[0] == "X" || (fields[6].toULongLong() & Exiting) != 0;
+}
+
+// Takes the lock of an ended batch's journal, waiting up to a few seconds for the children of a
+// batch that has ended to let go of it.
+bool lockEndedJournal(int fd, const QByteArray &name)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    if (!ownerHasEnded(name))
+        return false;
+    constexpr int StepMs = 10;
+    constexpr int GiveUpMs = 10000;
+    for (int waited = 0; waited < GiveUpMs; waited += StepMs) {
+        ::poll(nullptr, 0, StepMs);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 OutputJournal::OutputJournal(const QString &folder)
@@ -241,7 +284,7 @@ int RemoveAbandonedOutputs(const QString &folder)
         const int fd = ::openat(dirFd, name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (lockEndedJournal(fd, name)) {
             ended.append({name, fd});
         } else {
             for (const auto &reserved : parse(readAll(fd)).reserved)

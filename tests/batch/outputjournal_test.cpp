@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,6 +154,43 @@ TEST_F(Journal, AnOutputThatCouldNotBeRemovedKeepsItsRecordUntilItIsGone)
 
     ASSERT_EQ(::mount("tmpfs", music.constData(), "tmpfs", MS_REMOUNT, nullptr), 0);
     EXPECT_EQ(RemoveAbandonedOutputs(journals()), 1);
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_EQ(QDir(journals()).entryList(QDir::Files), QStringList());
+}
+
+// A batch killed just as it forked an encoder: the child, not yet the encoder, still holds the
+// journal's lock for a moment after the batch has gone. The next batch waits for it instead of
+// taking the journal for a running batch's and leaving the output for good.
+TEST_F(Journal, AKilledBatchsChildHoldingTheLockIsWaitedFor)
+{
+    const QString output = path("music/forked.mp3.out");
+    ASSERT_TRUE(writeFile(output, "encoder output"));
+    int release[2];
+    ASSERT_EQ(::pipe(release), 0);
+    inKilledBatch([&](OutputJournal &journal) {
+        journal.reserved(output);
+        if (::fork() == 0) {
+            ::close(release[1]);
+            char byte;
+            while (::read(release[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            ::_exit(0);
+        }
+    });
+    ::close(release[0]);
+    const QStringList names = QDir(journals()).entryList({"*.journal"}, QDir::Files);
+    ASSERT_EQ(names.size(), 1);
+    {
+        QFile journal(journals() + names.first());
+        ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+        ASSERT_NE(::flock(journal.handle(), LOCK_EX | LOCK_NB), 0) << "the child should hold the lock";
+    }
+    std::thread releaser([&] {
+        QThread::msleep(300);
+        ::close(release[1]);
+    });
+    EXPECT_EQ(RemoveAbandonedOutputs(journals()), 1);
+    releaser.join();
     EXPECT_FALSE(QFile::exists(output));
     EXPECT_EQ(QDir(journals()).entryList(QDir::Files), QStringList());
 }
