@@ -40,10 +40,16 @@ QString folderOf(const QString &path)
 
 } // namespace
 
-QString ReserveEncoderOutput(const QString &target, int *errorCode)
+QString ReserveEncoderOutput(const QString &target, int *errorCode,
+                             const std::function<void(const QString &)> &beforeClaiming)
 {
+    auto claim = [&](const QString &path) {
+        if (beforeClaiming)
+            beforeClaiming(path);
+        return createExclusive(path);
+    };
     const QString plain = target + QStringLiteral(".out");
-    int code = createExclusive(plain);
+    int code = claim(plain);
     if (code == 0)
         return plain;
     if (code == EEXIST || code == ENAMETOOLONG) {
@@ -54,7 +60,7 @@ QString ReserveEncoderOutput(const QString &target, int *errorCode)
         for (int attempt = 0; attempt < 16; ++attempt) {
             const QString other = stem
                 + QString::number(QRandomGenerator::global()->bounded(2147483647)) + QStringLiteral(".out");
-            code = createExclusive(other);
+            code = claim(other);
             if (code == 0)
                 return other;
             if (code != EEXIST)

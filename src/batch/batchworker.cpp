@@ -140,7 +140,11 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
         work.repairCopy = repairFolder()
             + QString::number(QRandomGenerator::global()->bounded(2147483647)) + QStringLiteral(".mp3");
         int reserveCode = 0;
-        work.encoderOutput = ReserveEncoderOutput(work.target, &reserveCode);
+        OutputJournal *journal = batch.journal();
+        work.encoderOutput = ReserveEncoderOutput(work.target, &reserveCode, [journal](const QString &path) {
+            if (journal)
+                journal->claiming(path);
+        });
         if (work.encoderOutput.isEmpty()) {
             // No name of our own beside the target: nothing is encoded, and no existing file
             // is ever taken for the output.

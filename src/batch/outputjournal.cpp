@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <csignal>
 #include <fcntl.h>
@@ -24,8 +25,9 @@ namespace {
 
 const char JournalSuffix[] = ".journal";
 
-// Records are lines "R <device> <inode> <hex path>", "K <hex path>" and "P <pid> <start time>" for a
-// started encoder. The path goes as the
+// Records are lines "R <device> <inode> <hex path>", "K <hex path>", "P <pid> <start time>" for a
+// started encoder and "C <seconds> <hex path>" for a name about to be claimed (the wall-clock
+// second of the record, from the clock file times come from). The path goes as the
 // hexadecimal of its bytes, so no name (newlines, bytes that are not UTF-8) can break a line.
 QByteArray identity(const struct stat &st)
 {
@@ -54,6 +56,7 @@ struct Records
     QList<QPair<QByteArray, QByteArray>> reserved; // identity, path
     QSet<QByteArray> kept;
     QList<QPair<pid_t, QByteArray>> encoders; // process id, its start time
+    QList<QPair<qint64, QByteArray>> claims;  // second of the record, path
 };
 
 // The start time of a process in clock ticks since boot (field 22 of /proc/PID/stat): with the
@@ -103,6 +106,8 @@ Records parse(const QByteArray &bytes)
             records.kept.insert(QByteArray::fromHex(fields[1]));
         else if (fields.size() == 3 && fields[0] == "P")
             records.encoders.append({pid_t(fields[1].toInt()), fields[2]});
+        else if (fields.size() == 3 && fields[0] == "C")
+            records.claims.append({fields[1].toLongLong(), QByteArray::fromHex(fields[2])});
     }
     return records;
 }
@@ -120,10 +125,27 @@ bool stillThere(const QByteArray &path, const QByteArray &recorded)
 int removeRecorded(const Records &records, const QSet<QByteArray> &inUse, int &left)
 {
     int removed = 0;
+    QSet<QByteArray> recordedPaths;
     for (const auto &[recorded, path] : records.reserved) {
+        recordedPaths.insert(path);
         if (path.isEmpty() || records.kept.contains(path) || inUse.contains(path))
             continue;
         if (!stillThere(path, recorded))
+            continue;
+        if (::unlink(path.constData()) == 0)
+            ++removed;
+        else
+            ++left;
+    }
+    // A name claimed just before the batch ended, without its record: the claim made an empty
+    // file, and nothing was written into it (the encoder starts after the record). Only such a
+    // file goes: empty, ours, and no older than the note (a second of slack for the clocks).
+    for (const auto &[second, path] : records.claims) {
+        if (path.isEmpty() || recordedPaths.contains(path) || records.kept.contains(path) || inUse.contains(path))
+            continue;
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0 || st.st_uid != ::getuid()
+            || qint64(st.st_ctim.tv_sec) < second - 1)
             continue;
         if (::unlink(path.constData()) == 0)
             ++removed;
@@ -251,6 +273,13 @@ void OutputJournal::encoderStarted(pid_t pid)
         append("P " + QByteArray::number(qint64(pid)) + ' ' + startTime);
 }
 
+void OutputJournal::claiming(const QString &path)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    append("C " + QByteArray::number(qint64(now.tv_sec)) + ' ' + QFile::encodeName(path).toHex());
+}
+
 void OutputJournal::kept(const QString &path)
 {
     append("K " + QFile::encodeName(path).toHex());
@@ -287,8 +316,11 @@ int RemoveAbandonedOutputs(const QString &folder)
         if (lockEndedJournal(fd, name)) {
             ended.append({name, fd});
         } else {
-            for (const auto &reserved : parse(readAll(fd)).reserved)
+            const Records running = parse(readAll(fd));
+            for (const auto &reserved : running.reserved)
                 inUse.insert(reserved.second);
+            for (const auto &claim : running.claims)
+                inUse.insert(claim.second);
             ::close(fd);
         }
     }

@@ -24,6 +24,10 @@ public:
     bool active() const { return fd >= 0; }
     // Records the file now at `path` as a reserved output. Each record may come from any thread.
     void reserved(const QString &path);
+    // Records that the batch is about to claim `path` for an output by creating it empty; until
+    // the claim is recorded with reserved(), the clean-up removes only an empty file there that
+    // is no older than this record.
+    void claiming(const QString &path);
     // Records that the output at `path` is kept on purpose (it could not be placed).
     void kept(const QString &path);
     // Records a running encoder, so that the clean-up after a killed batch can end it before it

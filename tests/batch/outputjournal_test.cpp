@@ -195,6 +195,35 @@ TEST_F(Journal, AKilledBatchsChildHoldingTheLockIsWaitedFor)
     EXPECT_EQ(QDir(journals()).entryList(QDir::Files), QStringList());
 }
 
+// Killed between claiming a name (an empty file) and recording the claim: the note made before
+// the claim lets the next batch remove that empty file, and nothing that could be someone's.
+TEST_F(Journal, ANameClaimedWithoutItsRecordGoesWhenItIsStillEmpty)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray content; // written after the note; null: no file made
+        bool there;         // afterwards
+    } cases[] = {
+        {"claimed.mp3.out", "", false},
+        {"written.mp3.out", "someone's bytes", true},
+        {"never-made.mp3.out", QByteArray(), false},
+    };
+    inKilledBatch([&](OutputJournal &journal) {
+        for (const Case &c : cases) {
+            journal.claiming(path("music/") + c.name);
+            if (!c.content.isNull())
+                writeFile(path("music/") + c.name, c.content);
+        }
+    });
+    EXPECT_EQ(RemoveAbandonedOutputs(journals()), 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QFile::exists(path("music/") + c.name), c.there);
+    }
+    EXPECT_EQ(QDir(journals()).entryList(QDir::Files), QStringList());
+}
+
 TEST_F(Journal, AnEncoderThatOutlivedItsBatchIsEndedBeforeItsOutputIsRemoved)
 {
     // An encoder of a killed batch that still writes: it appends to its output, creating it anew
