@@ -65,15 +65,19 @@ TEST_F(WorkerLength, ShortOutputsFailAndLeaveEverythingAsItWas)
     } cases[] = {
         // 625 frames are 15 s; 100 are 2.4 s.
         {"whole copy", audio(625), "copy=1\n", FileStatus::Done, QString()},
-        {"stopped early", audio(625), "size=48000\n", FileStatus::EncodingFailed, QStringLiteral("T%1").arg(TextId::OutputShorterReason)},
-        {"only a tag", audio(625), "size=0\nid3v2=5000\n", FileStatus::EncodingFailed, QStringLiteral("T%1").arg(TextId::OutputShorterReason)},
-        {"no audio at all", audio(625), "garbage=1\n", FileStatus::EncodingFailed, QStringLiteral("T%1").arg(TextId::OutputShorterReason)},
+        {"stopped early", audio(625), "size=48000\n", FileStatus::EncodingFailed,
+         QStringLiteral("T%1").arg(TextId::OutputShorterReason)},
+        {"only a tag", audio(625), "size=0\nid3v2=5000\n", FileStatus::EncodingFailed,
+         QStringLiteral("T%1").arg(TextId::OutputShorterReason)},
+        {"no audio at all", audio(625), "garbage=1\n", FileStatus::EncodingFailed,
+         QStringLiteral("T%1").arg(TextId::OutputShorterReason)},
         // Within tolerance: 0.5 s shorter than a 15 s source.
         {"a few frames short", audio(625), "size=290400\n", FileStatus::Done, QString()},
         // Below the 4096 audio bytes of the plausibility rule, but as long as its source.
         {"short clip", audio(8), "copy=1\n", FileStatus::Done, QString()},
         // The encoder would stop where the format changes: not even started.
-        {"format changes", audio(300) + audio44(300), "copy=1\n", FileStatus::EncodingFailed, QStringLiteral("T%1").arg(TextId::FormatChangesReason)},
+        {"format changes", audio(300) + audio44(300), "copy=1\n", FileStatus::EncodingFailed,
+         QStringLiteral("T%1").arg(TextId::FormatChangesReason)},
     };
     for (int mode : {0, 1, 2}) {
         for (const Case &c : cases) {

@@ -54,8 +54,15 @@ TEST(MenuEntries, SaveItems)
     for (const Case &c : cases) {
         const QList<MenuEntry> items = BuildPresetSaveItems(presets(c.count, c.start), numberedTexts());
         ASSERT_EQ(items.size(), 2);
-        EXPECT_EQ(items[0], (MenuEntry{48, QStringLiteral("T%1\tT%2+S").arg(TextId::SaveToStartPresetItem).arg(TextId::ControlKeyName), c.saveEnabled, false, false})) << c.count << " " << c.start;
-        EXPECT_EQ(items[1], (MenuEntry{49, QStringLiteral("T%1...").arg(TextId::SaveAsNewPresetItem), c.newEnabled, false, false})) << c.count << " " << c.start;
+        EXPECT_EQ(
+            items[0],
+            (MenuEntry{48, QStringLiteral("T%1\tT%2+S").arg(TextId::SaveToStartPresetItem).arg(TextId::ControlKeyName),
+                       c.saveEnabled, false, false}))
+            << c.count << " " << c.start;
+        EXPECT_EQ(
+            items[1],
+            (MenuEntry{49, QStringLiteral("T%1...").arg(TextId::SaveAsNewPresetItem), c.newEnabled, false, false}))
+            << c.count << " " << c.start;
     }
 }
 

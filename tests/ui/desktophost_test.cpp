@@ -240,7 +240,8 @@ TEST(DesktopHostDesktop, WebPagesFilesAndFoldersReachTheDesktop)
     ASSERT_EQ(opened.urls.size(), 3);
     EXPECT_EQ(opened.urls[0], QUrl(info.text(InfoId::GermanWebSitePage)));
     EXPECT_EQ(opened.urls[1], QUrl(info.text(InfoId::WebSitePage)));
-    EXPECT_EQ(opened.urls[2].query(), QStringLiteral("s=%1&v=%2").arg(info.text(InfoId::Identifier), info.text(InfoId::Version)));
+    EXPECT_EQ(opened.urls[2].query(),
+              QStringLiteral("s=%1&v=%2").arg(info.text(InfoId::Identifier), info.text(InfoId::Version)));
 
     // A name with a blank and "#" stays one file.
     opened.urls.clear();

@@ -81,7 +81,8 @@ TEST(PresetMenus, MenusAreRebuiltOnlyWhenThePresetsChanged)
 
     f.run(PresetManager::Manage, [](PresetManager &d) { d.deleteButton()->click(); });
     ASSERT_NE(f.window->action(51), nullptr);
-    EXPECT_EQ(f.window->action(51)->text(), QStringLiteral("T%1\tT%2+1").arg(TextId::FirstBuiltInPresetName + 2).arg(TextId::ControlKeyName));
+    EXPECT_EQ(f.window->action(51)->text(),
+              QStringLiteral("T%1\tT%2+1").arg(TextId::FirstBuiltInPresetName + 2).arg(TextId::ControlKeyName));
     EXPECT_EQ(f.window->action(55), nullptr);
 
     // Restoring alone writes nothing, but the menus show the built-in presets again.
@@ -89,7 +90,8 @@ TEST(PresetMenus, MenusAreRebuiltOnlyWhenThePresetsChanged)
     f.run(PresetManager::Manage, [](PresetManager &d) { d.restoreButton()->click(); });
     EXPECT_FALSE(QFile::exists(f.file));
     ASSERT_NE(f.window->action(55), nullptr);
-    EXPECT_EQ(f.window->action(55)->text(), QStringLiteral("T%1\tT%2+5").arg(TextId::FirstBuiltInPresetName + 5).arg(TextId::ControlKeyName));
+    EXPECT_EQ(f.window->action(55)->text(),
+              QStringLiteral("T%1\tT%2+5").arg(TextId::FirstBuiltInPresetName + 5).arg(TextId::ControlKeyName));
 }
 
 } // namespace

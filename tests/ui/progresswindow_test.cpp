@@ -92,7 +92,8 @@ TEST_F(ProgressWindowTest, StopAnsweredNoChangesNothing)
 {
     ProgressWindow &w = open();
     QTest::mouseClick(w.stopButton(), Qt::LeftButton);
-    EXPECT_EQ(questions, QStringList{QStringLiteral("T%1|T%2").arg(TextId::QuestionTitle).arg(TextId::StopBatchQuestion)});
+    EXPECT_EQ(questions,
+              QStringList{QStringLiteral("T%1|T%2").arg(TextId::QuestionTitle).arg(TextId::StopBatchQuestion)});
     EXPECT_EQ(questionWhileAsking, QList<int>{1}); // the worker holds while the user decides
     EXPECT_EQ(state.stopQuestionOpen.load(), 0);
     EXPECT_EQ(state.stopRequested.load(), 0);
@@ -150,7 +151,8 @@ TEST_F(ProgressWindowTest, ClosingAsksWhetherToStopTheBatch)
         answers = {c.answer};
         c.close(w);
         QApplication::processEvents();
-        EXPECT_EQ(questions, QStringList{QStringLiteral("T%1|T%2").arg(TextId::QuestionTitle).arg(TextId::StopBatchQuestion)});
+        EXPECT_EQ(questions,
+                  QStringList{QStringLiteral("T%1|T%2").arg(TextId::QuestionTitle).arg(TextId::StopBatchQuestion)});
         EXPECT_EQ(questionWhileAsking, QList<int>{1});
         EXPECT_EQ(state.stopQuestionOpen.load(), 0);
         EXPECT_EQ(state.stopRequested.load(), c.answer ? 1 : 0);
@@ -165,7 +167,8 @@ TEST_F(ProgressWindowTest, ShutdownBoxIsCheckedOnlyAfterYes)
     ProgressWindow &w = open();
     answers = {false};
     w.shutdownBox()->click();
-    EXPECT_EQ(questions, QStringList{QStringLiteral("T%1|T%2?").arg(TextId::QuestionTitle).arg(TextId::ShutDownOption)});
+    EXPECT_EQ(questions,
+              QStringList{QStringLiteral("T%1|T%2?").arg(TextId::QuestionTitle).arg(TextId::ShutDownOption)});
     EXPECT_FALSE(w.shutdownBox()->isChecked());
     EXPECT_EQ(state.shutdownWhenDone.load(), 0);
 

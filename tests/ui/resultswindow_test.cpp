@@ -69,7 +69,11 @@ TEST_F(ResultsWindowTest, SummaryLinesCountTheBatchAndCompareTheFinishedFiles)
     addResult("a.mp3", 2 * MB, MB);
     addResult("b.mp3", 2 * MB, 0, FileStatus::EncodingFailed);
     open(false, 4);
-    EXPECT_EQ(window->countText(), QStringLiteral("- T%1: 2  (4.00 MB)  T%2: 2  T%3: 1").arg(TextId::FilesProcessed).arg(TextId::FilesSkipped).arg(TextId::FilesFailed));
+    EXPECT_EQ(window->countText(),
+              QStringLiteral("- T%1: 2  (4.00 MB)  T%2: 2  T%3: 1")
+                  .arg(TextId::FilesProcessed)
+                  .arg(TextId::FilesSkipped)
+                  .arg(TextId::FilesFailed));
     EXPECT_EQ(window->sizeText(), QStringLiteral("- T%1: 2.00 MB -> 1.00 MB  (-50.00%)").arg(TextId::TotalSize));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("T%1").arg(TextId::ResultsTitle));
 }
@@ -92,7 +96,8 @@ TEST_F(ResultsWindowTest, EveryFileFailedGivesNothingToCompareGreyRowsAndReports
     QTest::mouseDClick(window->list()->viewport(), Qt::LeftButton, {}, rect.center());
     ASSERT_EQ(desktop.notices.size(), 1);
     EXPECT_TRUE(desktop.opened.isEmpty());
-    EXPECT_TRUE(desktop.notices.first().endsWith(QStringLiteral("\r\nT%1\r\n T%2").arg(TextId::ReportResult).arg(TextId::StatusEncodingFailed)));
+    EXPECT_TRUE(desktop.notices.first().endsWith(
+        QStringLiteral("\r\nT%1\r\n T%2").arg(TextId::ReportResult).arg(TextId::StatusEncodingFailed)));
     EXPECT_EQ(desktop.noticeRecords.first().title, QStringLiteral("T%1").arg(TextId::FileReportTitle));
     EXPECT_EQ(desktop.noticeRecords.first().ownerWindow, window.get());
 }
@@ -245,7 +250,9 @@ TEST_F(ResultsWindowTest, RestoreAndDeleteDoNothingWithoutSelectionOrWhenTheAnsw
     select({id});
     window->restoreButton()->click();
     window->deleteButton()->click();
-    EXPECT_EQ(desktop.questions, (QStringList{QStringLiteral("T%1").arg(TextId::RestoreSourcesQuestion), QStringLiteral("T%1").arg(TextId::DeleteNewFilesQuestion)}));
+    EXPECT_EQ(desktop.questions,
+              (QStringList{QStringLiteral("T%1").arg(TextId::RestoreSourcesQuestion),
+                           QStringLiteral("T%1").arg(TextId::DeleteNewFilesQuestion)}));
     EXPECT_EQ(testsupport::readFile(results.at(0).outputPath), QByteArray(1000, 'o'));
     EXPECT_EQ(results.size(), 1);
 }
@@ -399,7 +406,8 @@ TEST_F(ResultsWindowTest, AKeptSourceIsNoFailureNoNewFileAndLeavesTheList)
     QTest::mouseDClick(window->list()->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_TRUE(desktop.opened.isEmpty());
     ASSERT_EQ(desktop.notices.size(), 1);
-    EXPECT_TRUE(desktop.notices.first().endsWith(QStringLiteral("\r\nT%1\r\n T%2").arg(TextId::ReportResult).arg(TextId::StatusNotSmaller)));
+    EXPECT_TRUE(desktop.notices.first().endsWith(
+        QStringLiteral("\r\nT%1\r\n T%2").arg(TextId::ReportResult).arg(TextId::StatusNotSmaller)));
 
     // Done with, like a re-encoded file: closing with the box ticked takes it off the list.
     window->okButton()->click();
@@ -440,7 +448,9 @@ TEST_F(ResultsWindowTest, ALeftOutFileShowsItsReasonAndTheEstimateMeetsTheSaving
     QTest::mouseDClick(window->list()->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_TRUE(desktop.opened.isEmpty());
     ASSERT_EQ(desktop.notices.size(), 1);
-    EXPECT_TRUE(desktop.notices.first().endsWith(QStringLiteral("\r\nT%1\r\n T%2\r\n (already at the target)").arg(TextId::ReportResult).arg(TextId::StatusLeftOut)))
+    EXPECT_TRUE(desktop.notices.first().endsWith(QStringLiteral("\r\nT%1\r\n T%2\r\n (already at the target)")
+                                                     .arg(TextId::ReportResult)
+                                                     .arg(TextId::StatusLeftOut)))
         << desktop.notices.first().toStdString();
 
     window->okButton()->click();
@@ -521,7 +531,8 @@ TEST_F(ResultsWindowTest, WhenSourcesWereReplacedNothingCanBeRestoredOrOpenedAsS
     const QList<QAction *> items = window->contextMenu()->actions();
     ASSERT_EQ(items.size(), 10);
     EXPECT_EQ(items.at(0)->text(), QStringLiteral("T%1\tEnter").arg(TextId::OpenOutputFileItem));
-    EXPECT_EQ(items.at(1)->text(), QStringLiteral("T%1\tT%2+E").arg(TextId::ShowInFileManagerItem).arg(TextId::ControlKeyName));
+    EXPECT_EQ(items.at(1)->text(),
+              QStringLiteral("T%1\tT%2+E").arg(TextId::ShowInFileManagerItem).arg(TextId::ControlKeyName));
     EXPECT_FALSE(items.at(3)->isEnabled());
     EXPECT_FALSE(items.at(4)->isEnabled());
     EXPECT_TRUE(items.at(6)->isEnabled());

@@ -343,8 +343,10 @@ TEST(TextFitColumns, ModeNamesFollowTheLanguage)
     for (int i = 0; i < InfoTable::EntryCount; ++i)
         info.entries.append(QStringLiteral("I%1").arg(i));
     const QString help = BuildHelpNotice(texts, info, 2, 63).text;
-    EXPECT_TRUE(help.contains(QStringLiteral("- T%1: T%2").arg(TextId::FirstBitrateModeName).arg(TextId::ModesHelpConstant)));
-    EXPECT_TRUE(help.contains(QStringLiteral("- T%1: T%2").arg(TextId::FirstChannelModeName + 3).arg(TextId::ModesHelpDualChannel)));
+    EXPECT_TRUE(
+        help.contains(QStringLiteral("- T%1: T%2").arg(TextId::FirstBitrateModeName).arg(TextId::ModesHelpConstant)));
+    EXPECT_TRUE(help.contains(
+        QStringLiteral("- T%1: T%2").arg(TextId::FirstChannelModeName + 3).arg(TextId::ModesHelpDualChannel)));
 
     // German has its own names.
     TextTable german;

@@ -251,7 +251,8 @@ TEST_F(WindowBatchTest, StartRunsTheBatchAndShowsItsResults)
             EXPECT_EQ(model->rowCount(), 3);
             for (int row = 0; row < model->rowCount(); ++row)
                 EXPECT_EQ(model->row(row).status, FileStatus::Done) << model->row(row).name.toStdString();
-            EXPECT_TRUE(results->countText().contains(QStringLiteral("T%1: 3").arg(TextId::FilesProcessed))) << results->countText().toStdString();
+            EXPECT_TRUE(results->countText().contains(QStringLiteral("T%1: 3").arg(TextId::FilesProcessed)))
+                << results->countText().toStdString();
             EXPECT_FALSE(window->isVisible());
             EXPECT_TRUE(batch->progressWindow() == nullptr);
             results->okButton()->click();
@@ -481,12 +482,23 @@ TEST_F(WindowBatchTest, QuestionsFromAnotherThreadWaitForTheAnswer)
         QString seen;
         whenOpen<QMessageBox>([&](QMessageBox *box) { seen = answerMessageBox(box, c.button, &icon); });
         std::atomic<int> answer{-1};
-        std::thread worker([&] { answer = batch->askYesNo(QStringLiteral("T%1").arg(TextId::QuestionTitle), QStringLiteral("T%1: \"/\"\r\nT%2").arg(TextId::DiskFullHeading).arg(TextId::StopBatchQuestion)) ? 1 : 0; });
+        std::thread worker([&] {
+            answer
+                = batch->askYesNo(
+                      QStringLiteral("T%1").arg(TextId::QuestionTitle),
+                      QStringLiteral("T%1: \"/\"\r\nT%2").arg(TextId::DiskFullHeading).arg(TextId::StopBatchQuestion))
+                ? 1
+                : 0;
+        });
         EXPECT_TRUE(QTest::qWaitFor([&] { return answer.load() >= 0; }, 10000));
         worker.join();
         EXPECT_EQ(answer.load(), c.expected ? 1 : 0);
         EXPECT_EQ(icon, QMessageBox::Question);
-        EXPECT_EQ(seen, QStringLiteral("T%1|T%2: \"/\"\nT%3").arg(TextId::QuestionTitle).arg(TextId::DiskFullHeading).arg(TextId::StopBatchQuestion));
+        EXPECT_EQ(seen,
+                  QStringLiteral("T%1|T%2: \"/\"\nT%3")
+                      .arg(TextId::QuestionTitle)
+                      .arg(TextId::DiskFullHeading)
+                      .arg(TextId::StopBatchQuestion));
     }
 
     whenOpen<OverwriteDialog>([](OverwriteDialog *dialog) { dialog->replaceAllButton()->click(); });
