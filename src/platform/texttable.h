@@ -6,10 +6,10 @@
 #include <QString>
 #include <QStringList>
 
-// The program's texts, indexed from 0; the code reaches them by the names of TextId (and the
-// information entries by those of InfoId), which the text packer writes into textids.h from
-// resources/texts/names.txt and infonames.txt. Filled once at start from the text containers and only
-// read afterwards, from any thread.
+// The program's texts, indexed from 0. Filled once at start from the text containers and only
+// read afterwards, from any thread. The code reaches an entry by its name, TextId::... (and an
+// information entry by InfoId::...), which the text packer writes into textids.h from
+// resources/texts/names.txt and infonames.txt.
 struct TextTable
 {
     static constexpr int EntryCount = 322;

@@ -56,8 +56,8 @@ TEST(FileReport, EachStatusNamesItsTextAndAMissingEntryLeavesItsLinesEmpty)
         EXPECT_TRUE(report.startsWith(QStringLiteral("T%1\r\n \r\n\r\nT%2\r\n /o.mp3\r\n")
                                           .arg(TextId::ReportSourceFile)
                                           .arg(TextId::ReportNewFile)))
-            << text;
-        EXPECT_TRUE(report.endsWith(QStringLiteral("\r\nT%1\r\n ").arg(TextId::ReportResult) + text)) << text;
+            << text.toStdString();
+        EXPECT_TRUE(report.endsWith(QStringLiteral("\r\nT%1\r\n ").arg(TextId::ReportResult) + text)) << text.toStdString();
     }
 }
 

@@ -497,19 +497,18 @@ TEST(MainWindowMenus, ToolbarButtonsAndMenuItemsShareOneActionPerCommand)
     {
         int item, button;
         QAction *action;
-        const char *text;
-        const char *tip;
-    } pairs[] = {{23, 78, c.addFiles, QStringLiteral("T%1").arg(TextId::AddFilesButton), QStringLiteral("T%1").arg(TextId::AddFilesButtonTip)},
-                 {24, 79, c.addFolder, QStringLiteral("T%1").arg(TextId::AddFolderButton), QStringLiteral("T%1").arg(TextId::AddFolderButtonTip)},
-                 {25, 80, c.removeRows, QStringLiteral("T%1").arg(TextId::RemoveButton), QStringLiteral("T%1").arg(TextId::RemoveButtonTip)},
-                 {22, 81, c.start, QStringLiteral("T%1").arg(TextId::StartButton), QStringLiteral("T%1").arg(TextId::StartButtonTip)}};
+        int text, tip; // entries of the placeholder table
+    } pairs[] = {{23, 78, c.addFiles, TextId::AddFilesButton, TextId::AddFilesButtonTip},
+                 {24, 79, c.addFolder, TextId::AddFolderButton, TextId::AddFolderButtonTip},
+                 {25, 80, c.removeRows, TextId::RemoveButton, TextId::RemoveButtonTip},
+                 {22, 81, c.start, TextId::StartButton, TextId::StartButtonTip}};
     for (const auto &p : pairs) {
         EXPECT_EQ(f.window->action(p.item), p.action) << p.item;
         EXPECT_EQ(f.window->action(p.button), p.action) << p.button;
         auto *button = qobject_cast<QToolButton *>(f.window->toolbar()->widgetForAction(p.action));
         ASSERT_NE(button, nullptr) << p.button;
-        EXPECT_EQ(button->text(), p.text);
-        EXPECT_EQ(button->toolTip(), p.tip);
+        EXPECT_EQ(button->text(), QStringLiteral("T%1").arg(p.text));
+        EXPECT_EQ(button->toolTip(), QStringLiteral("T%1").arg(p.tip));
         EXPECT_FALSE(p.action->isIconVisibleInMenu());
     }
     f.host.chosenFolder = "/music/z";
