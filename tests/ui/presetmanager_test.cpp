@@ -249,8 +249,8 @@ TEST(PresetManager, ANameTakenIgnoringCaseAsksWhetherToReplace)
 {
     struct Case { const char *name; bool replace; QStringList names; int row; bool asked; };
     const Case cases[] = {
-        {"p2", true, {"P1", "P2", "p2", "P4", "P5"}, 2, true},
-        {"p2", false, BuiltInNames + QStringList{"p2 2"}, 5, true},
+        {"p3", true, {"P1", "P2", "p3", "P4", "P5"}, 2, true},
+        {"p3", false, BuiltInNames + QStringList{"p3 2"}, 5, true},
         {"P0", true, BuiltInNames + QStringList{"P0"}, 5, false}, // preset 0's name is free
     };
     for (const Case &c : cases) {
