@@ -151,7 +151,7 @@ QString EstimateStatusText(const JobList &jobs, const std::vector<std::int32_t> 
     if (checked.isEmpty())
         return {};
     const BatchEstimate estimate = EstimateBatch(checked, settings);
-    return texts.text(PlanText::StatusEstimate)
+    return texts.text(TextId::SavingEstimate)
         .arg(estimate.files)
         .arg(SizeText(estimate.after), SizeText(estimate.saving()));
 }
@@ -160,9 +160,9 @@ QString LeaveOutText(const FilePlan &plan, const TextTable &texts)
 {
     switch (plan.reason) {
     case LeaveOutReason::AtOrBelowTarget:
-        return texts.text(PlanText::AtOrBelowTarget).arg(plan.sourceKbps).arg(plan.targetKbps);
+        return texts.text(TextId::AtOrBelowTargetReason).arg(plan.sourceKbps).arg(plan.targetKbps);
     case LeaveOutReason::WrittenAtTarget:
-        return texts.text(PlanText::WrittenAtTarget).arg(plan.sourceKbps).arg(plan.targetKbps);
+        return texts.text(TextId::WrittenAtTargetReason).arg(plan.sourceKbps).arg(plan.targetKbps);
     case LeaveOutReason::None:
         break;
     }
@@ -226,5 +226,5 @@ QString EstimateComparisonText(const QList<FileResult> &results, const JobList &
     }
     if (!any)
         return {};
-    return texts.text(PlanText::EstimateAndActual).arg(SizeText(estimated), SizeText(actual));
+    return texts.text(TextId::EstimateAndActual).arg(SizeText(estimated), SizeText(actual));
 }

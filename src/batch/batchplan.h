@@ -95,13 +95,3 @@ void AddEstimates(ResultList &results, const JobList &jobs, const EncoderSetting
 // "Estimated saving X MB, actual Y MB" over the results that carry an estimate; empty when none
 // does.
 QString EstimateComparisonText(const QList<FileResult> &results, const JobList &jobs, const TextTable &texts);
-
-// Text-table entries of the plan.
-namespace PlanText {
-inline constexpr int AtOrBelowTarget = 315;   // %1 the source's kbps, %2 the target's
-inline constexpr int WrittenAtTarget = 316;   // likewise
-inline constexpr int StatusEstimate = 317;    // %1 files, %2 MB after, %3 MB saved
-inline constexpr int EstimateAndActual = 318; // %1 MB estimated, %2 MB saved
-inline constexpr int SkipSmallerOption = 319;
-inline constexpr int SkipSmallerTip = 320;
-} // namespace PlanText

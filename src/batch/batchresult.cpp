@@ -1,27 +1,29 @@
 #include "batch/batchresult.h"
 
+#include "textids.h"
+
 #include <cstring>
 
 int FileStatusTextEntry(FileStatus status)
 {
     switch (status) {
-    case FileStatus::Unfinished: return 264;
-    case FileStatus::Done: return 265;
-    case FileStatus::SourceMissing: return 263;
-    case FileStatus::SameAsSource: return 262;
-    case FileStatus::RepairCopyFailed: return 259;
-    case FileStatus::EncoderNotStarted: return 261;
-    case FileStatus::EncodingFailed: return 258;
-    case FileStatus::PlacementFailed: return 260;
-    case FileStatus::OutputFolderFailed: return 254;
-    case FileStatus::Restored: return 256;
-    case FileStatus::SourceChanged: return 302;
-    case FileStatus::OutputNotWritten: return 303;
-    case FileStatus::SourceInUse: return 304;
-    case FileStatus::NotSmaller: return 306;
-    case FileStatus::LeftOut: return LeftOutStatusEntry;
+    case FileStatus::Unfinished: return TextId::StatusUnfinished;
+    case FileStatus::Done: return TextId::StatusDone;
+    case FileStatus::SourceMissing: return TextId::StatusSourceMissing;
+    case FileStatus::SameAsSource: return TextId::StatusSameAsSource;
+    case FileStatus::RepairCopyFailed: return TextId::StatusRepairCopyFailed;
+    case FileStatus::EncoderNotStarted: return TextId::StatusEncoderNotStarted;
+    case FileStatus::EncodingFailed: return TextId::StatusEncodingFailed;
+    case FileStatus::PlacementFailed: return TextId::StatusPlacementFailed;
+    case FileStatus::OutputFolderFailed: return TextId::StatusOutputFolderFailed;
+    case FileStatus::Restored: return TextId::StatusRestored;
+    case FileStatus::SourceChanged: return TextId::StatusSourceChanged;
+    case FileStatus::OutputNotWritten: return TextId::StatusOutputNotWritten;
+    case FileStatus::SourceInUse: return TextId::StatusSourceInUse;
+    case FileStatus::NotSmaller: return TextId::StatusNotSmaller;
+    case FileStatus::LeftOut: return TextId::StatusLeftOut;
     }
-    return 264;
+    return TextId::StatusUnfinished;
 }
 
 QString ErrorCodeText(int code)

@@ -33,23 +33,8 @@ inline bool SourceKeptAsItWas(FileStatus status)
     return status == FileStatus::NotSmaller || status == FileStatus::LeftOut;
 }
 
-// The text-table entry that names a left-out file's status.
-inline constexpr int LeftOutStatusEntry = 314;
-
-// The text-table entry of the note that a replaced source's other names (hard links) still hold
-// the old audio.
-inline constexpr int OtherNamesKeepOldAudioEntry = 305;
-
 // The text-table entry that names a status in the file report.
 int FileStatusTextEntry(FileStatus status);
-
-// Text-table entries of the reasons a result gives for a file whose new file would have lost
-// audio, and of the note on a file that was repaired before encoding.
-namespace ResultText {
-constexpr int ShorterOutput = 299; // "%1": the seconds the new file would lack
-constexpr int FormatChanges = 300;
-constexpr int RepairedFirst = 301;
-}
 
 // A system error code as the user sees it: the system's own text for it ("No space left on
 // device"), never a number.

@@ -33,12 +33,12 @@ QString SummaryCountLine(const QList<SummaryRow> &rows, int totalFiles, const Te
             ++notDone;
     }
     const int count = static_cast<int>(rows.size());
-    QString line = QStringLiteral("- ") + texts.text(233) + QStringLiteral(": ") + QString::number(count)
+    QString line = QStringLiteral("- ") + texts.text(TextId::FilesProcessed) + QStringLiteral(": ") + QString::number(count)
         + QStringLiteral("  (") + SizeText(sourceBytes) + QStringLiteral(" MB)");
     if (totalFiles > count)
-        line += QStringLiteral("  ") + texts.text(234) + QStringLiteral(": ") + QString::number(totalFiles - count);
+        line += QStringLiteral("  ") + texts.text(TextId::FilesSkipped) + QStringLiteral(": ") + QString::number(totalFiles - count);
     if (notDone > 0)
-        line += QStringLiteral("  ") + texts.text(235) + QStringLiteral(": ") + QString::number(notDone);
+        line += QStringLiteral("  ") + texts.text(TextId::FilesFailed) + QStringLiteral(": ") + QString::number(notDone);
     return line;
 }
 
@@ -55,8 +55,8 @@ QString SummarySizeLine(const QList<SummaryRow> &rows, const TextTable &texts)
         after += SourceKeptAsItWas(status) ? row.entry->size : row.result.outputSize;
     }
     if (before <= 0 || after <= 0)
-        return QStringLiteral("- ") + texts.text(237);
-    return QStringLiteral("- ") + texts.text(236) + QStringLiteral(": ") + SizeText(before)
+        return QStringLiteral("- ") + texts.text(TextId::NothingToCompare);
+    return QStringLiteral("- ") + texts.text(TextId::TotalSize) + QStringLiteral(": ") + SizeText(before)
         + QStringLiteral(" MB -> ") + SizeText(after) + QStringLiteral(" MB  (")
         + ChangeText(*SizeChange(before, after)) + QStringLiteral("%)");
 }

@@ -128,7 +128,7 @@ void TerminalFrontEnd::showResults(ResultList &results)
         if (!result.errorText.isEmpty())
             status += QStringLiteral(" (") + result.errorText + QLatin1Char(')');
         if (result.repaired)
-            status += QStringLiteral(" (") + texts.text(ResultText::RepairedFirst) + QLatin1Char(')');
+            status += QStringLiteral(" (") + texts.text(TextId::RepairedFirstNote) + QLatin1Char(')');
         const qint64 before = entry ? entry->size : -1;
         QString after = QStringLiteral("-");
         QString change = QStringLiteral("-");
@@ -149,7 +149,7 @@ void TerminalFrontEnd::showResults(ResultList &results)
     allDone = done && rows.size() >= total;
     write(reportStream, text);
     // The summary is for people: it goes with the progress, so the report holds only data.
-    QString summary = QLatin1Char('\n') + texts.text(232) + QLatin1Char('\n') + SummaryCountLine(rows, total, texts)
+    QString summary = QLatin1Char('\n') + texts.text(TextId::SummaryFrame) + QLatin1Char('\n') + SummaryCountLine(rows, total, texts)
         + QLatin1Char('\n') + SummarySizeLine(rows, texts) + QLatin1Char('\n');
     const QString estimate = EstimateComparisonText(results.all(), jobs, texts);
     if (!estimate.isEmpty())
@@ -160,7 +160,7 @@ void TerminalFrontEnd::showResults(ResultList &results)
 void TerminalFrontEnd::showNoResultsNotice()
 {
     allDone = false;
-    write(progressStream, texts.text(231) + QStringLiteral(": ") + texts.text(280) + QLatin1Char('\n'));
+    write(progressStream, texts.text(TextId::ResultsTitle) + QStringLiteral(": ") + texts.text(TextId::NothingProcessedNotice) + QLatin1Char('\n'));
 }
 
 void TerminalFrontEnd::showFatalError(const QString &text)

@@ -34,18 +34,18 @@ struct OverwriteRequest
 inline OverwriteRequest MakeOverwriteRequest(const TextTable &texts, const QString &path)
 {
     OverwriteRequest request;
-    request.title = texts.text(286);
-    request.heading = texts.text(221);
-    request.question = texts.text(222);
+    request.title = texts.text(TextId::QuestionTitle);
+    request.heading = texts.text(TextId::FileExistsHeading);
+    request.question = texts.text(TextId::ReplaceFileQuestion);
     request.path = path;
-    request.replaceText = texts.text(223);
-    request.replaceTip = texts.text(224);
-    request.replaceAllText = texts.text(225);
-    request.replaceAllTip = texts.text(226);
-    request.keepText = texts.text(227);
-    request.keepTip = texts.text(228);
-    request.keepAllText = texts.text(229);
-    request.keepAllTip = texts.text(230);
+    request.replaceText = texts.text(TextId::ReplaceButton);
+    request.replaceTip = texts.text(TextId::ReplaceTip);
+    request.replaceAllText = texts.text(TextId::ReplaceAllButton);
+    request.replaceAllTip = texts.text(TextId::ReplaceAllTip);
+    request.keepText = texts.text(TextId::KeepButton);
+    request.keepTip = texts.text(TextId::KeepTip);
+    request.keepAllText = texts.text(TextId::KeepAllButton);
+    request.keepAllTip = texts.text(TextId::KeepAllTip);
     return request;
 }
 

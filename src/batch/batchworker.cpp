@@ -257,7 +257,7 @@ void BatchWorker::measureSource(FileWork &work)
     // The encoder's decoder stops where the format changes: only the first part would be encoded.
     if (work.sourceLength.formatChanges) {
         work.status = FileStatus::EncodingFailed;
-        work.errorText = texts.text(ResultText::FormatChanges);
+        work.errorText = texts.text(TextId::FormatChangesReason);
     }
 }
 
@@ -271,7 +271,7 @@ bool BatchWorker::checkLength(FileWork &work, bool &passed)
     const LengthCheck length = CheckOutputLength(reference, work.encoderOutput);
     if (length.verdict == LengthCheck::Verdict::Short) {
         work.status = FileStatus::EncodingFailed;
-        work.errorText = texts.text(ResultText::ShorterOutput).arg(QString::number(length.shortfall, 'f', 1));
+        work.errorText = texts.text(TextId::OutputShorterReason).arg(QString::number(length.shortfall, 'f', 1));
         return false;
     }
     // A short output whose length matches its source is a short song, not a failed encoding.
@@ -374,7 +374,7 @@ void BatchWorker::place(const FileEntry &entry, FileWork &work)
     if (code == 0) {
         // The rename gave the new audio to one name only.
         if (job.settings.outputMode == 2 && work.sourceLock->linkCount() > 1)
-            work.errorText = texts.text(OtherNamesKeepOldAudioEntry);
+            work.errorText = texts.text(TextId::OtherNamesKeepOldAudioNote);
         return;
     }
     work.status = FileStatus::PlacementFailed;
@@ -386,9 +386,9 @@ void BatchWorker::place(const FileEntry &entry, FileWork &work)
 void BatchWorker::askDiskFull(const QString &target)
 {
     const QString volume = QStorageInfo(QFileInfo(target).absolutePath()).rootPath();
-    const QString text = texts.text(284) + QStringLiteral(": \"") + volume + QStringLiteral("\"\n")
-        + texts.text(288);
-    if (batch.askYesNo(texts.text(286), text))
+    const QString text = texts.text(TextId::DiskFullHeading) + QStringLiteral(": \"") + volume + QStringLiteral("\"\n")
+        + texts.text(TextId::StopBatchQuestion);
+    if (batch.askYesNo(texts.text(TextId::QuestionTitle), text))
         state.stopRequested = 1;
 }
 

@@ -24,14 +24,14 @@ QString FileReportText(const FileResult &result, const std::optional<FileEntry> 
     const FileEntry none;
     const FileEntry &source = entry ? *entry : none;
     QStringList lines;
-    lines << texts.text(250) << QLatin1Char(' ') + source.path << QString();
-    lines << texts.text(251) << QLatin1Char(' ') + result.outputPath << QString();
-    lines << texts.text(252) << tagLine(texts, 77, source.title) << tagLine(texts, 78, source.artist)
-          << tagLine(texts, 79, source.album);
-    lines << QString() << texts.text(253) << QLatin1Char(' ') + texts.text(FileStatusTextEntry(result.status));
+    lines << texts.text(TextId::ReportSourceFile) << QLatin1Char(' ') + source.path << QString();
+    lines << texts.text(TextId::ReportNewFile) << QLatin1Char(' ') + result.outputPath << QString();
+    lines << texts.text(TextId::ReportTags) << tagLine(texts, TextId::TitleColumn, source.title) << tagLine(texts, TextId::ArtistColumn, source.artist)
+          << tagLine(texts, TextId::AlbumColumn, source.album);
+    lines << QString() << texts.text(TextId::ReportResult) << QLatin1Char(' ') + texts.text(FileStatusTextEntry(result.status));
     if (!result.errorText.isEmpty())
         lines << QStringLiteral(" (") + result.errorText + QLatin1Char(')');
     if (result.repaired)
-        lines << QStringLiteral(" (") + texts.text(ResultText::RepairedFirst) + QLatin1Char(')');
+        lines << QStringLiteral(" (") + texts.text(TextId::RepairedFirstNote) + QLatin1Char(')');
     return lines.join(LineBreak);
 }

@@ -6,9 +6,6 @@
 // program's own small settings file (options.ini in the data folder, group [batch], key "jobs"),
 // apart from the Properties file, whose layout stays as it is.
 
-// The text-table entry of the menu that sets it.
-inline constexpr int FilesAtOnceEntry = 321;
-
 // The options file for a data folder (or portable name prefix, see DataPaths).
 QString OptionsFilePath(const QString &dataFolder);
 

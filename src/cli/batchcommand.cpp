@@ -398,7 +398,7 @@ int RunBatchCommand(const QStringList &arguments)
         return 2;
     }
     if (ValidateSettings(settings, true) != SettingsValid) {
-        WriteText(stderr, QStringLiteral("sonivex-cli batch: %1\n").arg(texts.text(298)));
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: %1\n").arg(texts.text(TextId::FolderOrLimitsUnusable)));
         return 2;
     }
     if (options.dryRun)
@@ -432,14 +432,14 @@ int RunBatchCommand(const QStringList &arguments)
 
     // Temporary files in a folder of this run's own inside the program's temp folder: the window
     // program's clean-up leaves subfolders alone, and this one goes when the command ends.
-    const QString tempRoot = tempFolderPath(platform::userRuntimeFolder(info.text(3)), info);
+    const QString tempRoot = tempFolderPath(platform::userRuntimeFolder(info.text(InfoId::Identifier)), info);
     const QString tempFolder = tempRoot + RunFolderName() + QLatin1Char('/');
     if (tempRoot.isEmpty() || !platform::createPrivateFolder(tempRoot) || !platform::createPrivateFolder(tempFolder)) {
         WriteText(stderr, QStringLiteral("sonivex-cli batch: no private temporary folder can be had\n"));
         return 1;
     }
     // Repair copies can be as large as a song: they go to a run folder on disk, not in memory.
-    const QString cacheRoot = platform::userCacheFolder(info.text(3));
+    const QString cacheRoot = platform::userCacheFolder(info.text(InfoId::Identifier));
     const QString repairRoot = cacheRoot.isEmpty() ? QString() : cacheRoot + QStringLiteral("repair/");
     QString repairFolder = tempFolder;
     if (!repairRoot.isEmpty() && platform::createPrivateFolder(repairRoot))

@@ -52,7 +52,7 @@ void BatchReport::showNoResultsNotice()
         if (json)
             writeJson(none);
         else
-            write(progressStream, QLatin1Char('\n') + texts.text(232) + QLatin1Char('\n') + interruptedText(signalNumber) + QLatin1Char('\n'));
+            write(progressStream, QLatin1Char('\n') + texts.text(TextId::SummaryFrame) + QLatin1Char('\n') + interruptedText(signalNumber) + QLatin1Char('\n'));
         setEveryFileDone(false);
         return;
     }

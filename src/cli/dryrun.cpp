@@ -23,7 +23,7 @@ QString actionText(const FilePlan &plan, const TextTable &texts)
     case PlannedAction::Replace: return QStringLiteral("encode, replace the source");
     case PlannedAction::Keep: return QStringLiteral("encode, ") + texts.text(FileStatusTextEntry(FileStatus::NotSmaller));
     case PlannedAction::LeaveOut:
-        return texts.text(LeftOutStatusEntry) + QStringLiteral(" (") + LeaveOutText(plan, texts) + QLatin1Char(')');
+        return texts.text(TextId::StatusLeftOut) + QStringLiteral(" (") + LeaveOutText(plan, texts) + QLatin1Char(')');
     }
     return {};
 }

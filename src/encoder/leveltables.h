@@ -38,6 +38,5 @@ inline constexpr int SampleRateCount = 9;
 QString SampleRateText(int row);
 QString SampleRateEncoderValue(int row);
 
-// Encoder priorities 0..4 are named by text-table entries 127..131, lowest first.
+// Encoder priorities 0..4 are named by the text-table entries from TextId::FirstPriorityName on, lowest first.
 inline constexpr int EncoderPriorityCount = 5;
-inline constexpr int PriorityFirstTextEntry = 127;

@@ -46,11 +46,11 @@ QString UnusableSettingsText(const TextTable &texts, const EncoderSettings &sett
 
 // Text-table entries used by the start command.
 namespace BatchTexts {
-inline constexpr int NoticeTitle = 278;
-inline constexpr int NothingChecked = 279;
-inline constexpr int QuestionTitle = 286;
-inline constexpr int ReplaceSources = 287;
-inline constexpr int SettingsTitle = 296;
-inline constexpr int SettingsInvalid = 297;
-inline constexpr int FolderOrLimitsUnusable = 298;
+inline constexpr int NoticeTitle = TextId::InformationTitle;
+inline constexpr int NothingChecked = TextId::NothingCheckedNotice;
+inline constexpr int QuestionTitle = TextId::QuestionTitle;
+inline constexpr int ReplaceSources = TextId::ReplaceSourcesQuestion;
+inline constexpr int SettingsTitle = TextId::SettingsTitle;
+inline constexpr int SettingsInvalid = TextId::SettingsInvalid;
+inline constexpr int FolderOrLimitsUnusable = TextId::FolderOrLimitsUnusable;
 } // namespace BatchTexts

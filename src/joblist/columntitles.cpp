@@ -6,7 +6,6 @@
 
 namespace {
 constexpr int KoreanLanguage = 5;
-constexpr int FirstTitleEntry = 76; // entry of column 2's title
 }
 
 QString ColumnTitle(const TextTable &texts, int language, int column)
@@ -15,7 +14,7 @@ QString ColumnTitle(const TextTable &texts, int language, int column)
         return QStringLiteral("x");
     if (column < JobColumn::Path || column >= JobColumn::Count)
         return {};
-    QString text = texts.text(column - JobColumn::Path + FirstTitleEntry);
+    QString text = texts.text(TextId::PathColumn + column - JobColumn::Path);
     if (language == KoreanLanguage) {
         const qsizetype cut = column == JobColumn::Size ? 10 : 4;
         return text.left(std::max<qsizetype>(0, text.size() - cut));

@@ -5,6 +5,6 @@
 QString ListCountText(const TextTable &texts, qint64 count)
 {
     if (count <= 0)
-        return texts.text(101);
-    return texts.text(102) + QStringLiteral(": ") + QString::number(count);
+        return texts.text(TextId::StatusBarNoFiles);
+    return texts.text(TextId::StatusBarFiles) + QStringLiteral(": ") + QString::number(count);
 }

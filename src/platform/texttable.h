@@ -1,11 +1,15 @@
 #pragma once
 
+#include "textids.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 // The program's texts, indexed from 0. Filled once at start from the text containers and only
-// read afterwards, from any thread.
+// read afterwards, from any thread. The code reaches an entry by its name, TextId::... (and an
+// information entry by InfoId::...), which the text packer writes into textids.h from
+// resources/texts/names.txt and infonames.txt.
 struct TextTable
 {
     static constexpr int EntryCount = 322;

@@ -4,13 +4,6 @@
 
 namespace {
 
-constexpr int ControlKeyName = 0;
-constexpr int SaveToPresetText = 37;
-constexpr int SaveAsNewPresetText = 38;
-constexpr int PresetManagerText = 40;
-constexpr int AutomaticLanguageText = 22;
-constexpr int FirstLanguageText = 23;
-
 MenuEntry entry(int command, const QString &text, bool enabled = true)
 {
     MenuEntry e;
@@ -33,14 +26,14 @@ MenuEntry separator(int command)
 QList<MenuEntry> BuildPresetMenu(const PresetList &presets, const TextTable &texts)
 {
     QList<MenuEntry> entries;
-    const QString control = texts.text(ControlKeyName);
+    const QString control = texts.text(TextId::ControlKeyName);
     const int shown = qMin(int(presets.size()), PresetLastCommand - PresetFirstCommand + 1);
     for (int j = 0; j < shown; ++j) {
         entries << entry(PresetFirstCommand + j,
                          presets.at(j).name + QLatin1Char('\t') + control + QLatin1Char('+') + QString::number(j));
     }
     entries << separator(PresetSeparatorCommand);
-    entries << entry(PresetManagerCommand, texts.text(PresetManagerText));
+    entries << entry(PresetManagerCommand, texts.text(TextId::ManagePresetsItem));
     return entries;
 }
 
@@ -48,9 +41,9 @@ QList<MenuEntry> BuildPresetSaveItems(const PresetStore &store, const TextTable 
 {
     return {
         entry(SaveToStartPresetCommand,
-              texts.text(SaveToPresetText) + QLatin1Char('\t') + texts.text(ControlKeyName) + QStringLiteral("+S"),
+              texts.text(TextId::SaveToStartPresetItem) + QLatin1Char('\t') + texts.text(TextId::ControlKeyName) + QStringLiteral("+S"),
               store.startPreset > 0),
-        entry(SaveAsNewPresetCommand, texts.text(SaveAsNewPresetText) + QStringLiteral("..."),
+        entry(SaveAsNewPresetCommand, texts.text(TextId::SaveAsNewPresetItem) + QStringLiteral("..."),
               store.presets.size() <= MaxStoredPresets),
     };
 }
@@ -58,10 +51,10 @@ QList<MenuEntry> BuildPresetSaveItems(const PresetStore &store, const TextTable 
 QList<MenuEntry> BuildLanguageMenu(const TextTable &texts, int currentIndex)
 {
     QList<MenuEntry> entries;
-    entries << entry(LanguageAutomaticCommand, texts.text(AutomaticLanguageText));
+    entries << entry(LanguageAutomaticCommand, texts.text(TextId::AutomaticLanguageItem));
     entries << separator(0);
     for (int i = 0; i < LanguageCount; ++i) {
-        MenuEntry e = entry(LanguageFirstCommand + i, texts.text(FirstLanguageText + i) + LanguageNativeSuffix(i));
+        MenuEntry e = entry(LanguageFirstCommand + i, texts.text(TextId::FirstLanguageItem + i) + LanguageNativeSuffix(i));
         e.checked = i == currentIndex;
         entries << e;
     }

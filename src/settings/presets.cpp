@@ -117,7 +117,7 @@ PresetDefaults PresetDefaults::fromTexts(const TextTable &texts, const QString &
 {
     PresetDefaults defaults;
     for (int i = 0; i < BuiltInPresetCount; ++i)
-        defaults.names << texts.text(PresetFirstNameEntry + i);
+        defaults.names << texts.text(TextId::FirstBuiltInPresetName + i);
     defaults.desktopFolder = desktopFolder;
     return defaults;
 }

@@ -33,7 +33,6 @@ struct PresetStore
 
 inline constexpr int MaxStoredPresets = 9;
 inline constexpr int BuiltInPresetCount = 6;
-inline constexpr int PresetFirstNameEntry = 143; // text-table entries 143..148 name the built-ins
 inline constexpr qint32 PresetRecordMarker = 0x0000FEED;
 // The bitrate mode of a record that the end of the file cut short: out of range, so the record
 // counts as invalid wherever presets are applied.

@@ -57,9 +57,9 @@ bool readVersionAndMarkers(QIODevice &file, float *version)
 SettingsFileHeader SettingsFileHeader::fromInfoTable(const InfoTable &info)
 {
     SettingsFileHeader header;
-    header.identifier = info.text(3);
+    header.identifier = info.text(InfoId::Identifier);
     bool ok = false;
-    const float version = info.text(4).trimmed().toFloat(&ok);
+    const float version = info.text(InfoId::Version).trimmed().toFloat(&ok);
     header.version = ok ? version : 0.0f;
     return header;
 }

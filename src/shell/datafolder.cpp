@@ -25,7 +25,7 @@ QString perUserDataFolder(const QString &applicationDataFolder, const InfoTable 
 {
     // An unusable name would make the data folder the application-data folder itself, whose files
     // belong to other programs and which "-Uninstall" would then empty.
-    const QString name = info.text(1);
+    const QString name = info.text(InfoId::DisplayName);
     if (applicationDataFolder.isEmpty() || name.isEmpty() || name == QLatin1String(".")
         || name == QLatin1String("..") || name.contains(QLatin1Char('/')))
         return {};
@@ -34,7 +34,7 @@ QString perUserDataFolder(const QString &applicationDataFolder, const InfoTable 
 
 QString portablePrefix(const QString &programFolder, const InfoTable &info)
 {
-    return programFolder + info.text(3) + QLatin1Char('_');
+    return programFolder + info.text(InfoId::Identifier) + QLatin1Char('_');
 }
 
 QString ChooseDataFolder(const QString &applicationDataFolder, const QString &programFolder,
@@ -54,7 +54,7 @@ QString tempFolderPath(const QString &runtimeFolder, const InfoTable &info)
 {
     if (runtimeFolder.isEmpty())
         return {};
-    return runtimeFolder + info.text(3) + QStringLiteral("_Temp/");
+    return runtimeFolder + info.text(InfoId::Identifier) + QStringLiteral("_Temp/");
 }
 
 void DeleteTempFolder(const QString &tempFolder)

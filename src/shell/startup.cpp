@@ -35,7 +35,7 @@ StartResult StartProgram(Program &program, const StartupEnvironment &env, Startu
 
     // Only one copy runs; a second one hands its paths (made absolute from the folder it was
     // started in) to the running copy, which adds them and comes to the front, and ends.
-    const QString identifier = program.info.text(3);
+    const QString identifier = program.info.text(InfoId::Identifier);
     const QString runtimeFolder = env.runtimeFolder ? env.runtimeFolder(identifier) : QString();
     program.workingFolder = env.workingFolder;
     program.instanceSocket = platform::instanceSocketPath(runtimeFolder, ProgramName(program.info, false, false));

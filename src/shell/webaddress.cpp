@@ -18,18 +18,18 @@ QString WebPageAddress(const InfoTable &info, int language, int kind, int offer)
 {
     switch (kind) {
     case WebPage::BannerOffer: {
-        static constexpr int offerEntries[] = {22, 20, 21};
+        static constexpr int offerEntries[] = {InfoId::SupportPage, InfoId::BitrateGuidePage, InfoId::CommunityPage};
         if (offer < 0 || offer > 2)
             return QString();
         return info.text(offerEntries[offer]);
     }
     case WebPage::WebSite:
-        return byLanguage(info, language, 24, 23);
+        return byLanguage(info, language, InfoId::GermanWebSitePage, InfoId::WebSitePage);
     case WebPage::UpdateCheck: {
-        const QString base = byLanguage(info, language, 26, 25);
+        const QString base = byLanguage(info, language, InfoId::GermanUpdateCheckPage, InfoId::UpdateCheckPage);
         if (base.isEmpty())
             return QString();
-        return base + QStringLiteral("?s=") + info.text(3) + QStringLiteral("&v=") + info.text(4);
+        return base + QStringLiteral("?s=") + info.text(InfoId::Identifier) + QStringLiteral("&v=") + info.text(InfoId::Version);
     }
     default:
         return QString();

@@ -127,7 +127,7 @@ bool buildBanner(const TextTable &texts, const ProgramPictures &pictures, Random
     const QFont labelFont = bannerFont(9, first, false);
 
     banner.offer = random.below(3);
-    const int headlineEntry = 266 + 2 * banner.offer + random.below(2);
+    const int headlineEntry = TextId::FirstBannerHeadline + 2 * banner.offer + random.below(2);
     banner.iconNumber = 6 + 2 * banner.offer + random.below(2);
     const QString entry = texts.text(headlineEntry);
     const qsizetype feed = entry.indexOf(QLatin1Char('\n'));
@@ -135,7 +135,7 @@ bool buildBanner(const TextTable &texts, const ProgramPictures &pictures, Random
         banner.headline = decorate(feed < 0 ? entry : entry.left(feed), random.below(8));
     else
         banner.headline = feed < 0 ? QString() : entry.mid(feed + 1);
-    banner.label = texts.text(274 + random.below(3));
+    banner.label = texts.text(TextId::FirstBannerLinkText + random.below(3));
 
     const QImage &icon = pictures.picture(banner.iconNumber);
     if (icon.isNull())

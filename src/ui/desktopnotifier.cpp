@@ -10,7 +10,7 @@ BatchNotice MakeBatchNotice(const QString &programName, const QList<SummaryRow> 
     const auto plain = [](QString line) { return line.startsWith(QLatin1String("- ")) ? line.mid(2) : line; };
     BatchNotice notice;
     notice.summary = programName;
-    notice.body = texts.text(232) + QLatin1Char('\n') + plain(SummaryCountLine(rows, totalFiles, texts))
+    notice.body = texts.text(TextId::SummaryFrame) + QLatin1Char('\n') + plain(SummaryCountLine(rows, totalFiles, texts))
                   + QLatin1Char('\n') + plain(SummarySizeLine(rows, texts));
     return notice;
 }

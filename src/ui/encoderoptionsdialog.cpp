@@ -18,7 +18,7 @@
 EncoderOptionsDialog::EncoderOptionsDialog(const TextTable &texts, const EncoderSettings &s, QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(texts.text(103));
+    setWindowTitle(texts.text(TextId::EncoderOptionsTitle));
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     const double scale = UiScale(font());
@@ -45,11 +45,11 @@ EncoderOptionsDialog::EncoderOptionsDialog(const TextTable &texts, const Encoder
         return row;
     };
 
-    auto *outputFrame = new QGroupBox(T(104) + QLatin1Char(':'), this);
-    keepFoldersBox = box(105, 106);
-    copyTagsBox = box(107, 108);
-    keepDatesBox = box(109, 0);
-    skipSmallerBox = box(PlanText::SkipSmallerOption, PlanText::SkipSmallerTip);
+    auto *outputFrame = new QGroupBox(T(TextId::OutputFilesFrame) + QLatin1Char(':'), this);
+    keepFoldersBox = box(TextId::KeepFoldersOption, TextId::KeepFoldersTip);
+    copyTagsBox = box(TextId::CopyTagsOption, TextId::CopyTagsTip);
+    keepDatesBox = box(TextId::KeepDatesOption, 0);
+    skipSmallerBox = box(TextId::SkipSmallerOption, TextId::SkipSmallerTip);
     auto *outputRows = new QVBoxLayout(outputFrame);
     auto *outputRow = new QHBoxLayout;
     outputRow->addWidget(keepFoldersBox);
@@ -59,26 +59,26 @@ EncoderOptionsDialog::EncoderOptionsDialog(const TextTable &texts, const Encoder
     outputRows->addLayout(outputRow);
     outputRows->addWidget(skipSmallerBox);
 
-    auto *flagsFrame = new QGroupBox(T(110) + QLatin1Char(':'), this);
-    copyrightBox = box(111, 0);
-    nonOriginalBox = box(112, 0);
+    auto *flagsFrame = new QGroupBox(T(TextId::HeaderFlagsFrame) + QLatin1Char(':'), this);
+    copyrightBox = box(TextId::CopyrightedOption, 0);
+    nonOriginalBox = box(TextId::NotOriginalOption, 0);
     auto *flagsRow = new QHBoxLayout(flagsFrame);
     flagsRow->addWidget(copyrightBox);
     flagsRow->addWidget(nonOriginalBox);
     flagsRow->addStretch(1);
 
-    auto *variableFrame = new QGroupBox(T(113), this);
-    advancedBox = new QCheckBox(T(114) + QLatin1Char(':'), this);
-    advancedBox->setToolTip(T(115));
+    auto *variableFrame = new QGroupBox(T(TextId::VariableBitrateFrame), this);
+    advancedBox = new QCheckBox(T(TextId::AdvancedSettingsOption) + QLatin1Char(':'), this);
+    advancedBox->setToolTip(T(TextId::AdvancedSettingsTip));
     qualitySlider = new QSlider(Qt::Horizontal, this);
     qualitySlider->setRange(0, 100);
-    qualitySlider->setToolTip(T(117));
-    auto *minimumLabel = label(118, Qt::AlignRight);
-    minimumLabel->setToolTip(T(119));
+    qualitySlider->setToolTip(T(TextId::QualityTip));
+    auto *minimumLabel = label(TextId::MinimumLabel, Qt::AlignRight);
+    minimumLabel->setToolTip(T(TextId::MinimumTip));
     minimumCombo = new QComboBox(this);
-    strictMinimumBox = box(120, 121);
-    auto *maximumLabel = label(122, Qt::AlignRight);
-    maximumLabel->setToolTip(T(123));
+    strictMinimumBox = box(TextId::StrictMinimumOption, TextId::StrictMinimumTip);
+    auto *maximumLabel = label(TextId::MaximumLabel, Qt::AlignRight);
+    maximumLabel->setToolTip(T(TextId::MaximumTip));
     maximumCombo = new QComboBox(this);
     for (int row = 0; row < LevelRowCount(ConstantTable); ++row) {
         minimumCombo->addItem(LevelText(ConstantTable, row));
@@ -86,7 +86,7 @@ EncoderOptionsDialog::EncoderOptionsDialog(const TextTable &texts, const Encoder
     }
     auto *variableGrid = new QGridLayout(variableFrame);
     variableGrid->addWidget(advancedBox, 0, 0, 1, 2);
-    variableGrid->addWidget(label(116, Qt::AlignRight), 1, 0);
+    variableGrid->addWidget(label(TextId::QualityLabel, Qt::AlignRight), 1, 0);
     variableGrid->addLayout(scaleRow(qualitySlider), 1, 1);
     auto *minimumRow = new QHBoxLayout;
     minimumRow->addWidget(minimumCombo);
@@ -102,20 +102,20 @@ EncoderOptionsDialog::EncoderOptionsDialog(const TextTable &texts, const Encoder
     variableGrid->addLayout(maximumRow, 3, 1);
     variableGrid->setColumnStretch(1, 1);
 
-    auto *encoderFrame = new QGroupBox(T(124), this);
-    auto *priorityLabel = label(125, Qt::AlignLeft);
-    priorityLabel->setToolTip(T(126));
+    auto *encoderFrame = new QGroupBox(T(TextId::EncoderProcessFrame), this);
+    auto *priorityLabel = label(TextId::PriorityLabel, Qt::AlignLeft);
+    priorityLabel->setToolTip(T(TextId::PriorityTip));
     priorityCombo = new QComboBox(this);
     for (int priority = 0; priority < EncoderPriorityCount; ++priority)
-        priorityCombo->addItem(T(PriorityFirstTextEntry + priority));
-    auto *effortLabel = label(132, Qt::AlignLeft);
-    effortLabel->setToolTip(T(133));
+        priorityCombo->addItem(T(TextId::FirstPriorityName + priority));
+    auto *effortLabel = label(TextId::EffortLabel, Qt::AlignLeft);
+    effortLabel->setToolTip(T(TextId::EffortTip));
     effortSlider = new QSlider(Qt::Horizontal, this);
     effortSlider->setRange(0, 9);
     effortSlider->setTickPosition(QSlider::TicksBelow);
     effortSlider->setTickInterval(1);
     effortSlider->setPageStep(1);
-    effortSlider->setToolTip(T(134));
+    effortSlider->setToolTip(T(TextId::EffortScaleTip));
     auto *encoderGrid = new QGridLayout(encoderFrame);
     encoderGrid->addWidget(priorityLabel, 0, 0);
     encoderGrid->addWidget(priorityCombo, 0, 1);

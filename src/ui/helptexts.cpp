@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int KoreanLanguage = 5;
-constexpr int HelpTitleEntry = 41;
 
 QString noAmpersand(QString text)
 {
@@ -35,6 +34,7 @@ QString joinLines(const QStringList &lines)
 
 TextNotice BuildHelpNotice(const TextTable &texts, const InfoTable &info, int language, int number)
 {
+    using namespace TextId;
     const auto T = [&](int entry) { return texts.text(entry); };
     const auto mode = [&](int m) { return BitrateModeName(texts, m); };
     const auto channels = [&](int c) { return ChannelModeName(texts, c); };
@@ -48,79 +48,92 @@ TextNotice BuildHelpNotice(const TextTable &texts, const InfoTable &info, int la
     switch (number) {
     case 18:
     case 62:
-        topic = 42;
+        topic = QuickStartItem;
         notice.textHeight = 315;
-        lines = {"1) " + T(156), T(157), empty, "2) " + T(158), T(159), empty, "3) " + T(160), T(161), empty,
-                 "4) " + T(162), T(163), empty, empty, T(164)};
+        lines = {"1) " + T(QuickStartFillHeading), T(QuickStartFillText), empty,
+                 "2) " + T(QuickStartSettingsHeading), T(QuickStartSettingsText), empty,
+                 "3) " + T(QuickStartOutputHeading), T(QuickStartOutputText), empty,
+                 "4) " + T(QuickStartStartHeading), T(QuickStartStartText), empty, empty, T(QuickStartClosing)};
         break;
     case 63:
-        topic = 43;
+        topic = ModesAndChannelsItem;
         notice.textHeight = 510;
-        lines = {T(165), "- " + mode(0) + ": " + T(166), "- " + mode(1) + ": " + T(167),
-                 "- " + mode(2) + ": " + T(168), empty, T(169), T(170), empty, T(171),
-                 "- " + channels(0) + ": " + T(172), "- " + channels(1) + ": " + T(173),
-                 "- " + channels(2) + ": " + T(174), "- " + channels(3) + ": " + T(175), empty, T(176), T(177),
-                 empty, T(178), T(179), empty, T(180)};
+        lines = {T(ModesHelpIntro), "- " + mode(0) + ": " + T(ModesHelpConstant),
+                 "- " + mode(1) + ": " + T(ModesHelpAverage), "- " + mode(2) + ": " + T(ModesHelpVariable), empty,
+                 T(ModesHelpBitrate), T(ModesHelpNoGain), empty, T(ModesHelpChannelsIntro),
+                 "- " + channels(0) + ": " + T(ModesHelpMono), "- " + channels(1) + ": " + T(ModesHelpJointStereo),
+                 "- " + channels(2) + ": " + T(ModesHelpStereo), "- " + channels(3) + ": " + T(ModesHelpDualChannel),
+                 empty, T(ModesHelpSampleRateIntro), T(ModesHelpSampleRate), empty, T(ModesHelpAdvancedIntro),
+                 T(ModesHelpAdvanced), empty, T(ModesHelpTip)};
         break;
     case 64:
-        topic = 45;
+        topic = AddingFilesTopic;
         notice.textHeight = 165;
-        lines = {T(181), T(182), T(183), empty, T(184), T(185)};
+        lines = {T(AddingHelpDrop), T(AddingHelpFolders), T(AddingHelpLeftOut), empty, T(AddingHelpTerminal),
+                 T(AddingHelpOptions)};
         break;
     case 65:
-        topic = 46;
+        topic = OptionsAndOutputTopic;
         notice.textHeight = 270;
-        lines = {noAmpersand(T(17)), T(186), empty, noAmpersand(T(18)), T(187), empty, noAmpersand(T(36)), T(188),
-                 empty, T(72), "- " + T(189), "- " + T(74) + ": " + T(190), "- " + T(75) + ": " + T(191)};
+        lines = {noAmpersand(T(IncludeSubfoldersItem)), T(OutputHelpSubfolders), empty,
+                 noAmpersand(T(RepairDamagedItem)), T(OutputHelpRepair), empty,
+                 noAmpersand(T(ResetLayoutItem)), T(OutputHelpResetLayout), empty,
+                 T(OutputFrame), "- " + T(OutputHelpFolder),
+                 "- " + T(BesideSourcesOption) + ": " + T(OutputHelpBeside),
+                 "- " + T(ReplaceSourcesOption) + ": " + T(OutputHelpReplace)};
         break;
     case 66:
-        topic = 47;
+        topic = EncoderOptionsTopic;
         notice.textHeight = 225;
-        lines = {T(104) + ": " + T(105), T(192), empty, T(104) + ": " + T(107), T(193), empty, T(113), T(194),
-                 empty, T(132), T(195)};
+        lines = {T(OutputFilesFrame) + ": " + T(KeepFoldersOption), T(EncoderHelpKeepFolders), empty,
+                 T(OutputFilesFrame) + ": " + T(CopyTagsOption), T(EncoderHelpCopyTags), empty,
+                 T(VariableBitrateFrame), T(EncoderHelpAdvanced), empty, T(EffortLabel), T(EncoderHelpEffort)};
         break;
     case 67:
-        topic = 48;
+        topic = DuringBatchTopic;
         notice.textHeight = 105;
-        lines = {T(216), T(196), empty, T(218), T(197)};
+        lines = {T(ShutDownOption), T(BatchHelpShutDown), empty, T(PauseButton), T(BatchHelpPause)};
         break;
     case 68:
-        topic = 49;
+        topic = ResultsWindowTopic;
         notice.textHeight = 255;
-        lines = {T(240), T(198), empty, T(243), T(199), empty, T(245), T(200), empty, empty, T(201)};
+        lines = {T(ChangeColumn), T(ResultsHelpChange), empty, T(RestoreSourcesButton), T(ResultsHelpRestore), empty,
+                 T(DeleteNewFilesButton), T(ResultsHelpDelete), empty, empty, T(ResultsHelpMouse)};
         break;
     case 69:
-        topic = 50;
+        topic = PresetsTopic;
         notice.textHeight = 105;
-        lines = {"- " + T(202), empty, "- " + T(203)};
+        lines = {"- " + T(PresetsHelpSwitch), empty, "- " + T(PresetsHelpSave)};
         break;
     case 70:
-        topic = 51;
+        topic = TipsAndTricksTopic;
         notice.textHeight = 225;
-        lines = {"- " + T(204), empty, "- " + T(205), empty, "- " + T(206), empty, "- " + T(207), empty, "- " + T(208)};
+        lines = {"- " + T(TipColumns), empty, "- " + T(TipKeepOnTop), empty, "- " + T(TipCloseAfterBatch), empty,
+                 "- " + T(TipKeys), empty, "- " + T(TipKeepOriginals)};
         break;
     case 74:
         notice.resizable = 0;
         notice.textWidth = 245;
         notice.textHeight = 135;
         notice.textFlags = 1;
-        notice.text = joinLines({ProgramName(info, true, false), empty, info.text(13), info.text(14), empty,
-                                 "Website: " + info.text(11), "Email: " + info.text(10), empty, T(140)});
+        notice.text = joinLines({ProgramName(info, true, false), empty, info.text(InfoId::AboutDescription),
+                                 info.text(InfoId::Copyright), empty, "Website: " + info.text(InfoId::WebAddress),
+                                 "Email: " + info.text(InfoId::EmailAddress), empty, T(AboutThanks)});
         return notice;
     default:
         return TextNotice();
     }
-    notice.title = cutMnemonic(T(HelpTitleEntry), language) + QStringLiteral(" - ") + cutMnemonic(T(topic), language);
+    notice.title = cutMnemonic(T(HelpMenu), language) + QStringLiteral(" - ") + cutMnemonic(T(topic), language);
     notice.text = joinLines(lines);
     return notice;
 }
 
 QString BitrateModeName(const TextTable &texts, int mode)
 {
-    return mode >= 0 && mode < BitrateModeCount ? texts.text(BitrateModeNamesText + mode) : QString();
+    return mode >= 0 && mode < BitrateModeCount ? texts.text(TextId::FirstBitrateModeName + mode) : QString();
 }
 
 QString ChannelModeName(const TextTable &texts, int mode)
 {
-    return mode >= 0 && mode < ChannelModeCount ? texts.text(ChannelModeNamesText + mode) : QString();
+    return mode >= 0 && mode < ChannelModeCount ? texts.text(TextId::FirstChannelModeName + mode) : QString();
 }

@@ -15,7 +15,5 @@ TextNotice BuildHelpNotice(const TextTable &texts, const InfoTable &info, int la
 // The names of the bitrate modes (constant, average, variable) and of the channel modes (mono,
 // joint stereo, stereo, dual channel), in the order of their settings values, in the chosen
 // language.
-inline constexpr int BitrateModeNamesText = 307;
-inline constexpr int ChannelModeNamesText = 310;
 QString BitrateModeName(const TextTable &texts, int mode);
 QString ChannelModeName(const TextTable &texts, int mode);

@@ -20,22 +20,22 @@ constexpr int kHeight = 288;
 QString ProgramInformationText(const InfoTable &info)
 {
     QStringList lines;
-    lines << info.text(1) + QLatin1Char(' ') + info.text(4) << info.text(13) << info.text(14) << QString() << QString();
-    lines << info.text(27) << info.text(28) << info.text(29) << QString() << info.text(30) << QString();
-    lines << info.text(32) + QLatin1Char(':');
+    lines << info.text(InfoId::DisplayName) + QLatin1Char(' ') + info.text(InfoId::Version) << info.text(InfoId::AboutDescription) << info.text(InfoId::Copyright) << QString() << QString();
+    lines << info.text(InfoId::Description) << info.text(InfoId::CarriedOverNote) << info.text(InfoId::RepairNote) << QString() << info.text(InfoId::WarrantyNote) << QString();
+    lines << info.text(InfoId::ComponentsHeading) + QLatin1Char(':');
     for (int i = 1; i <= 8; ++i)
-        lines << QStringLiteral(" %1. ").arg(i) + info.text(40 + i);
-    if (info.text(49) != QLatin1String("-"))
-        lines << QString() << info.text(49);
-    lines << QString() << info.text(50) << QString() << QString() << info.text(8) << QString();
-    lines << QStringLiteral("Website: ") + info.text(11) << QStringLiteral("Email: ") + info.text(10);
+        lines << QStringLiteral(" %1. ").arg(i) + info.text(InfoId::FirstComponent + i - 1);
+    if (info.text(InfoId::OptionalLine) != QLatin1String("-"))
+        lines << QString() << info.text(InfoId::OptionalLine);
+    lines << QString() << info.text(InfoId::ClosingThanks) << QString() << QString() << info.text(InfoId::AddressesIntro) << QString();
+    lines << QStringLiteral("Website: ") + info.text(InfoId::WebAddress) << QStringLiteral("Email: ") + info.text(InfoId::EmailAddress);
     return lines.join(QStringLiteral("\r\n"));
 }
 
 InformationWindow::InformationWindow(const TextTable &texts, const InfoTable &info, QWidget *owner)
     : QDialog(owner)
 {
-    setWindowTitle(texts.text(135));
+    setWindowTitle(texts.text(TextId::ProgramInformationTitle));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     m_scale = UiScale(font());
 

@@ -92,7 +92,7 @@ void MainWindow::setRowStates(int operation)
 void MainWindow::chooseLanguage(int command)
 {
     if (m_host.runLanguageCommand(command))
-        m_host.showMessage(this, m_context.texts.text(278), m_context.texts.text(283), MainWindowHost::Icon::Information);
+        m_host.showMessage(this, m_context.texts.text(TextId::InformationTitle), m_context.texts.text(TextId::LanguageNextStartNotice), MainWindowHost::Icon::Information);
 }
 
 void MainWindow::connectControls()
@@ -230,13 +230,13 @@ void MainWindow::addFilesDialog()
         return text + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     };
     const QStringList filters = {
-        filter(t.text(5) + QStringLiteral(" & ") + t.text(6) + QStringLiteral("  (*.mp3, *.m3u, *.pls, ...)"),
+        filter(t.text(TextId::MpegAudioFilesFilter) + QStringLiteral(" & ") + t.text(TextId::PlaylistsFilter) + QStringLiteral("  (*.mp3, *.m3u, *.pls, ...)"),
                QStringLiteral("mp1 mp2 mp3 m3u m3u8 pls")),
-        filter(t.text(5) + QStringLiteral("  (*.mp3, *.mp2, ...)"), QStringLiteral("mp1 mp2 mp3")),
+        filter(t.text(TextId::MpegAudioFilesFilter) + QStringLiteral("  (*.mp3, *.mp2, ...)"), QStringLiteral("mp1 mp2 mp3")),
         filter(QStringLiteral("MP3  (*.mp3)"), QStringLiteral("mp3")),
         filter(QStringLiteral("MP2  (*.mp2)"), QStringLiteral("mp2")),
         filter(QStringLiteral("MP1  (*.mp1)"), QStringLiteral("mp1")),
-        filter(t.text(6) + QStringLiteral("  (*.m3u, *.pls)"), QStringLiteral("m3u m3u8 pls")),
+        filter(t.text(TextId::PlaylistsFilter) + QStringLiteral("  (*.m3u, *.pls)"), QStringLiteral("m3u m3u8 pls")),
         QStringLiteral("*.* (*)"),
     };
     const QStringList chosen = m_host.chooseFiles(this, m_context.options.addFilesFolder, filters);
@@ -366,7 +366,7 @@ void MainWindow::showHelp(int number)
 
 void MainWindow::resetLayout()
 {
-    if (!m_host.askYesNo(this, m_context.texts.text(286), m_context.texts.text(294)))
+    if (!m_host.askYesNo(this, m_context.texts.text(TextId::QuestionTitle), m_context.texts.text(TextId::ResetLayoutQuestion)))
         return;
     m_context.options = m_host.defaultLayout();
     const bool visible = isVisible();
@@ -397,7 +397,7 @@ void MainWindow::dropOnFolderField(const QStringList &paths, bool askFirst)
 void MainWindow::closeMainWindow()
 {
     if (m_context.jobList.count() == 0
-        || m_host.askYesNo(this, m_context.texts.text(286), m_context.texts.text(289)))
+        || m_host.askYesNo(this, m_context.texts.text(TextId::QuestionTitle), m_context.texts.text(TextId::QuitQuestion)))
         m_host.shutdownProgram();
 }
 
@@ -420,7 +420,7 @@ void MainWindow::setAddingState(bool adding)
     for (int number : {0, 1, 2, 3, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17})
         m_shortcuts.value(number)->setEnabled(!adding);
     m_enterShortcut->setEnabled(!adding);
-    m_statusFields[0]->setText(m_context.texts.text(adding ? 100 : 99));
+    m_statusFields[0]->setText(m_context.texts.text(adding ? TextId::StatusBarAdding : TextId::StatusBarReady));
     showListCount();
     if (ended)
         reportPathsThatAddedNothing();
@@ -458,7 +458,7 @@ void MainWindow::reportPathsThatAddedNothing()
 {
     QStringList notes;
     if (m_leftOutOutputs > 0)
-        notes << m_context.texts.text(OutputFilesLeftOutText).arg(m_leftOutOutputs);
+        notes << m_context.texts.text(TextId::OutputFilesLeftOut).arg(m_leftOutOutputs);
     m_leftOutOutputs = 0;
     const std::vector<FileEntry> entries = m_context.jobList.entries();
     QStringList nothing;
@@ -472,7 +472,7 @@ void MainWindow::reportPathsThatAddedNothing()
     }
     m_namedPaths.clear();
     if (!nothing.isEmpty())
-        notes.prepend(m_context.texts.text(NothingAddedText).arg(nothing.join(QStringLiteral(", "))));
+        notes.prepend(m_context.texts.text(TextId::NothingAddedFrom).arg(nothing.join(QStringLiteral(", "))));
     if (!notes.isEmpty())
         statusBar()->showMessage(notes.join(QStringLiteral("  ")), StatusNoteMs);
 }

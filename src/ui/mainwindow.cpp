@@ -90,8 +90,8 @@ MainWindow::MainWindow(MainWindowContext context, MainWindowHost &host)
     // The status bar's fields show their texts whole, also when they are long in a language
     // (the count field with room for a five-digit count).
     const QFontMetrics metrics = m_statusFields[1]->fontMetrics();
-    const int countWidth = std::max(metrics.horizontalAdvance(t.text(101)),
-                                    metrics.horizontalAdvance(t.text(102) + QStringLiteral(": 00000")))
+    const int countWidth = std::max(metrics.horizontalAdvance(t.text(TextId::StatusBarNoFiles)),
+                                    metrics.horizontalAdvance(t.text(TextId::StatusBarFiles) + QStringLiteral(": 00000")))
                            + Scaled(6, scale) + 2; // the margins, and a pixel of rounding each side
     const int statusWidth = m_statusFields[0]->minimumWidth() + countWidth
                             + std::max(m_statusFields[2]->minimumWidth(), m_statusFields[2]->sizeHint().width())
@@ -127,19 +127,19 @@ void MainWindow::buildPopupMenus()
     m_columnMenu = new QMenu(this);
     for (int column = 2; column <= 13; ++column) {
         m_columnMenu->addAction(
-            command({101 + column}, t.text(column + 74), [this, column] { toggleColumn(column); }, true));
+            command({101 + column}, t.text(TextId::PathColumn + column - JobColumn::Path), [this, column] { toggleColumn(column); }, true));
     }
 
-    const QString ctrl = t.text(0);
-    c.openFile = command({116}, t.text(88) + QStringLiteral("\tEnter"), &MainWindow::openCurrentFile);
-    c.showInFileManager = command({117}, t.text(91) + QLatin1Char('\t') + ctrl + QStringLiteral("+E"),
+    const QString ctrl = t.text(TextId::ControlKeyName);
+    c.openFile = command({116}, t.text(TextId::OpenItem) + QStringLiteral("\tEnter"), &MainWindow::openCurrentFile);
+    c.showInFileManager = command({117}, t.text(TextId::ShowInFileManagerItem) + QLatin1Char('\t') + ctrl + QStringLiteral("+E"),
                                   &MainWindow::showCurrentFileInFileManager);
-    c.selectAll = command({118}, t.text(93) + QLatin1Char('\t') + ctrl + QStringLiteral("+A"), [this] { setRowStates(0); });
-    c.invertSelection = command({119}, t.text(94), [this] { setRowStates(2); });
-    c.checkAll = command({120}, t.text(95), [this] { setRowStates(4); });
-    c.uncheckAll = command({121}, t.text(96), [this] { setRowStates(5); });
-    c.invertChecks = command({122}, t.text(97), [this] { setRowStates(6); });
-    c.checkSelected = command({123}, t.text(98), [this] { setRowStates(7); });
+    c.selectAll = command({118}, t.text(TextId::SelectAllItem) + QLatin1Char('\t') + ctrl + QStringLiteral("+A"), [this] { setRowStates(0); });
+    c.invertSelection = command({119}, t.text(TextId::InvertSelectionItem), [this] { setRowStates(2); });
+    c.checkAll = command({120}, t.text(TextId::CheckAllItem), [this] { setRowStates(4); });
+    c.uncheckAll = command({121}, t.text(TextId::UncheckAllItem), [this] { setRowStates(5); });
+    c.invertChecks = command({122}, t.text(TextId::InvertChecksItem), [this] { setRowStates(6); });
+    c.checkSelected = command({123}, t.text(TextId::CheckSelectedItem), [this] { setRowStates(7); });
     m_listMenu = new QMenu(this);
     m_listMenu->addActions({c.openFile, c.showInFileManager});
     m_listMenu->addSeparator();
@@ -152,15 +152,15 @@ void MainWindow::buildMainMenu()
 {
     const TextTable &t = m_context.texts;
     MainActions &c = m_commands;
-    const QString ctrl = t.text(0);
+    const QString ctrl = t.text(TextId::ControlKeyName);
     QMenuBar *bar = menuBar();
 
-    QMenu *file = bar->addMenu(t.text(2));
-    c.start = command({22, 81}, t.text(3), &MainWindow::startBatch);
-    c.addFiles = command({23, 78}, t.text(4) + QStringLiteral("...\t") + ctrl + QStringLiteral("+L"), &MainWindow::addFilesDialog);
-    c.addFolder = command({24, 79}, t.text(7) + QStringLiteral("..."), &MainWindow::addFolderDialog);
-    c.removeRows = command({25, 80}, t.text(8) + QLatin1Char('\t') + t.text(1), &MainWindow::removeSelectedRows);
-    c.exit = command({26}, t.text(9), &MainWindow::closeMainWindow);
+    QMenu *file = bar->addMenu(t.text(TextId::FileMenu));
+    c.start = command({22, 81}, t.text(TextId::StartBatchItem), &MainWindow::startBatch);
+    c.addFiles = command({23, 78}, t.text(TextId::AddFilesItem) + QStringLiteral("...\t") + ctrl + QStringLiteral("+L"), &MainWindow::addFilesDialog);
+    c.addFolder = command({24, 79}, t.text(TextId::AddFolderItem) + QStringLiteral("..."), &MainWindow::addFolderDialog);
+    c.removeRows = command({25, 80}, t.text(TextId::RemoveSelectedItem) + QLatin1Char('\t') + t.text(TextId::DeleteKeyName), &MainWindow::removeSelectedRows);
+    c.exit = command({26}, t.text(TextId::ExitItem), &MainWindow::closeMainWindow);
     file->addAction(c.start);
     file->addSeparator();
     file->addActions({c.addFiles, c.addFolder});
@@ -169,32 +169,32 @@ void MainWindow::buildMainMenu()
     file->addSeparator();
     file->addAction(c.exit);
 
-    QMenu *list = bar->addMenu(t.text(10));
+    QMenu *list = bar->addMenu(t.text(TextId::ListMenu));
     list->addActions(m_listMenu->actions());
     list->addSeparator();
-    QMenu *columns = list->addMenu(t.text(11));
+    QMenu *columns = list->addMenu(t.text(TextId::ColumnsMenu));
     columns->addActions(m_columnMenu->actions());
 
-    QMenu *settings = bar->addMenu(t.text(12));
+    QMenu *settings = bar->addMenu(t.text(TextId::SettingsMenu));
     m_programMenu = settings;
-    QMenu *program = settings->addMenu(t.text(13));
-    c.stayOnTop = command({27}, t.text(14), &MainWindow::toggleStayOnTop, true);
-    c.exitAfterBatch = command({28}, t.text(15), [this] { toggleSetting(m_commands.exitAfterBatch, &EncoderSettings::exitAfterBatch); }, true);
-    c.recurseFolders = command({29}, t.text(17), [this] { toggleSetting(m_commands.recurseFolders, &EncoderSettings::recurseFolders); }, true);
-    c.repairInvalid = command({30}, t.text(18), [this] { toggleSetting(m_commands.repairInvalid, &EncoderSettings::repairInvalid); }, true);
-    c.checkNewFiles = command({31}, t.text(19), [this] { toggleSetting(m_commands.checkNewFiles, &EncoderSettings::checkNewFiles); }, true);
-    c.encoderOptions = command({32}, t.text(20) + QStringLiteral("...\t") + ctrl + QStringLiteral("+X"), &MainWindow::runEncoderOptions);
+    QMenu *program = settings->addMenu(t.text(TextId::ProgramMenu));
+    c.stayOnTop = command({27}, t.text(TextId::KeepOnTopItem), &MainWindow::toggleStayOnTop, true);
+    c.exitAfterBatch = command({28}, t.text(TextId::CloseAfterBatchItem), [this] { toggleSetting(m_commands.exitAfterBatch, &EncoderSettings::exitAfterBatch); }, true);
+    c.recurseFolders = command({29}, t.text(TextId::IncludeSubfoldersItem), [this] { toggleSetting(m_commands.recurseFolders, &EncoderSettings::recurseFolders); }, true);
+    c.repairInvalid = command({30}, t.text(TextId::RepairDamagedItem), [this] { toggleSetting(m_commands.repairInvalid, &EncoderSettings::repairInvalid); }, true);
+    c.checkNewFiles = command({31}, t.text(TextId::CheckAddedFilesItem), [this] { toggleSetting(m_commands.checkNewFiles, &EncoderSettings::checkNewFiles); }, true);
+    c.encoderOptions = command({32}, t.text(TextId::EncoderOptionsItem) + QStringLiteral("...\t") + ctrl + QStringLiteral("+X"), &MainWindow::runEncoderOptions);
     program->addAction(c.stayOnTop);
     program->addSeparator();
     program->addAction(c.exitAfterBatch);
     program->addSeparator();
-    m_filesAtOnceMenu = program->addMenu(t.text(FilesAtOnceEntry));
+    m_filesAtOnceMenu = program->addMenu(t.text(TextId::FilesAtOnceMenu));
     connect(m_filesAtOnceMenu, &QMenu::aboutToShow, this, &MainWindow::fillFilesAtOnceMenu);
-    QMenu *adding = settings->addMenu(t.text(16));
+    QMenu *adding = settings->addMenu(t.text(TextId::AddingFilesMenu));
     adding->addActions({c.recurseFolders, c.repairInvalid, c.checkNewFiles});
     settings->addAction(c.encoderOptions);
     settings->addSeparator();
-    QMenu *languages = settings->addMenu(t.text(21));
+    QMenu *languages = settings->addMenu(t.text(TextId::LanguageMenu));
     // One language is ticked at a time, and choosing the ticked one leaves it ticked.
     auto *languageGroup = new QActionGroup(languages);
     languageGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
@@ -212,24 +212,24 @@ void MainWindow::buildMainMenu()
         languages->addAction(action);
     }
     settings->addSeparator();
-    c.resetLayout = command({47}, t.text(36) + QStringLiteral("..."), &MainWindow::resetLayout);
+    c.resetLayout = command({47}, t.text(TextId::ResetLayoutItem) + QStringLiteral("..."), &MainWindow::resetLayout);
     settings->addAction(c.resetLayout);
     settings->addSeparator();
 
-    m_presetMenu = bar->addMenu(t.text(39));
-    c.presetManager = command({PresetManagerCommand}, t.text(40), [this] { m_host.runPresetManager(0); });
+    m_presetMenu = bar->addMenu(t.text(TextId::PresetsMenu));
+    c.presetManager = command({PresetManagerCommand}, t.text(TextId::ManagePresetsItem), [this] { m_host.runPresetManager(0); });
 
-    QMenu *help = bar->addMenu(t.text(41));
-    c.quickStart = command({62}, t.text(42) + QStringLiteral("\tF1"), [this] { showHelp(62); });
-    c.modesHelp = command({63}, t.text(43), [this] { showHelp(63); });
+    QMenu *help = bar->addMenu(t.text(TextId::HelpMenu));
+    c.quickStart = command({62}, t.text(TextId::QuickStartItem) + QStringLiteral("\tF1"), [this] { showHelp(62); });
+    c.modesHelp = command({63}, t.text(TextId::ModesAndChannelsItem), [this] { showHelp(63); });
     help->addActions({c.quickStart, c.modesHelp});
-    QMenu *topics = help->addMenu(t.text(44));
+    QMenu *topics = help->addMenu(t.text(TextId::HelpTopicsMenu));
     for (int number = 64; number <= 70; ++number)
-        topics->addAction(command({number}, t.text(number - 19), [this, number] { showHelp(number); }));
-    c.website = command({71}, t.text(52) + QStringLiteral("..."), [this] { m_host.openWebPage(4); });
-    c.checkForUpdates = command({72}, t.text(53), [this] { m_host.openWebPage(5); });
-    c.programInformation = command({73}, t.text(54), [this] { m_host.runProgramInformation(); });
-    c.about = command({74}, t.text(55), [this] { showHelp(74); });
+        topics->addAction(command({number}, t.text(TextId::AddingFilesTopic + number - 64), [this, number] { showHelp(number); }));
+    c.website = command({71}, t.text(TextId::WebsiteItem) + QStringLiteral("..."), [this] { m_host.openWebPage(4); });
+    c.checkForUpdates = command({72}, t.text(TextId::CheckForUpdatesItem), [this] { m_host.openWebPage(5); });
+    c.programInformation = command({73}, t.text(TextId::ProgramInformationItem), [this] { m_host.runProgramInformation(); });
+    c.about = command({74}, t.text(TextId::AboutItem), [this] { showHelp(74); });
     help->addSeparator();
     help->addActions({c.website, c.checkForUpdates});
     help->addSeparator();
@@ -298,8 +298,10 @@ void MainWindow::buildToolbar(QWidget *central)
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // The buttons trigger the menu's actions; they show their own short text, tooltip and image.
     struct Button { QAction *action; int text; int tooltip; };
-    const Button buttons[] = {{m_commands.addFiles, 56, 57}, {m_commands.addFolder, 58, 59},
-                              {m_commands.removeRows, 60, 61}, {m_commands.start, 62, 63}};
+    const Button buttons[] = {{m_commands.addFiles, TextId::AddFilesButton, TextId::AddFilesButtonTip},
+                              {m_commands.addFolder, TextId::AddFolderButton, TextId::AddFolderButtonTip},
+                              {m_commands.removeRows, TextId::RemoveButton, TextId::RemoveButtonTip},
+                              {m_commands.start, TextId::StartButton, TextId::StartButtonTip}};
     for (int i = 0; i < 4; ++i) {
         const Button &b = buttons[i];
         if (b.action == m_commands.start)
@@ -317,7 +319,7 @@ void MainWindow::buildToolbar(QWidget *central)
     link->setFixedSize(LinkWidth, LinkHeight);
     if (m_context.pictures)
         link->setPixmap(QPixmap::fromImage(m_context.pictures->link));
-    link->setToolTip(t.text(272));
+    link->setToolTip(t.text(TextId::WebsiteNotice));
     link->setCursor(Qt::PointingHandCursor);
     link->installEventFilter(this);
     m_link = link;
@@ -338,13 +340,13 @@ void MainWindow::buildStatusBar()
     // The activity field holds the idle and the busy notice; both fit whatever the language.
     QLabel *activity = m_statusFields[0];
     int activityWidth = Scaled(210, scale);
-    for (int entry : {99, 100}) {
+    for (int entry : {TextId::StatusBarReady, TextId::StatusBarAdding}) {
         activityWidth = std::max(activityWidth, activity->fontMetrics().horizontalAdvance(m_context.texts.text(entry))
                                                     + Scaled(12, scale));
     }
-    activity->setText(m_context.texts.text(99));
+    activity->setText(m_context.texts.text(TextId::StatusBarReady));
     activity->setFixedWidth(activityWidth);
-    m_statusFields[2]->setText(m_context.info.text(11));
+    m_statusFields[2]->setText(m_context.info.text(InfoId::WebAddress));
     m_statusFields[2]->setAlignment(Qt::AlignCenter);
     m_statusFields[2]->setMinimumWidth(Scaled(150, scale));
     // The saving comes first: a narrow window cuts the rest and shows it whole as the tooltip.

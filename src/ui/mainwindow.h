@@ -239,7 +239,3 @@ private:
 // `wanted` (a window's inner area) moved and shrunk as far as needed to lie, with its `frame`
 // around it, on the screen it mostly covers (the primary screen when none).
 QRect FitToScreen(const QRect &wanted, const QMargins &frame = QMargins());
-
-// Text-table entries of the adding reports in the status bar.
-inline constexpr int NothingAddedText = 136;
-inline constexpr int OutputFilesLeftOutText = 137;

@@ -54,7 +54,7 @@ QString PresetManager::rowText(int number, const QString &name)
 PresetManager::PresetManager(PresetManagerContext context, PresetQuestions &questions, QWidget *owner)
     : QDialog(owner), m_context(std::move(context)), m_questions(questions)
 {
-    setWindowTitle(m_context.texts.text(141));
+    setWindowTitle(m_context.texts.text(TextId::PresetManagerTitle));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     m_scale = UiScale(font());
@@ -84,7 +84,7 @@ void PresetManager::buildControls()
         return b;
     };
 
-    m_explanation = new QLabel(t.text(142), this);
+    m_explanation = new QLabel(t.text(TextId::PresetManagerExplanation), this);
     m_explanation->setTextFormat(Qt::PlainText);
     m_explanation->setWordWrap(true);
     m_explanation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -104,18 +104,18 @@ void PresetManager::buildControls()
     m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListWidget::itemSelectionChanged, this, &PresetManager::updateButtons);
 
-    m_save = button(149);
-    m_delete = button(151);
-    m_up = button(152);
-    m_down = button(153);
-    m_restore = button(154);
+    m_save = button(TextId::SaveAsNewButton);
+    m_delete = button(TextId::DeletePresetButton);
+    m_up = button(TextId::MoveUpButton);
+    m_down = button(TextId::MoveDownButton);
+    m_restore = button(TextId::RestoreDefaultsButton);
     connect(m_save, &QPushButton::clicked, this, &PresetManager::saveAsNew);
     connect(m_delete, &QPushButton::clicked, this, &PresetManager::deleteSelected);
     connect(m_up, &QPushButton::clicked, this, [this] { moveSelected(true); });
     connect(m_down, &QPushButton::clicked, this, [this] { moveSelected(false); });
     connect(m_restore, &QPushButton::clicked, this, &PresetManager::restoreDefaults);
 
-    m_startLabel = new QLabel(t.text(155) + QLatin1Char(':'), this);
+    m_startLabel = new QLabel(t.text(TextId::StartPresetLabel) + QLatin1Char(':'), this);
     m_startLabel->setTextFormat(Qt::PlainText);
     m_startLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_startCombo = new QComboBox(this);
@@ -288,13 +288,13 @@ void PresetManager::saveAsNew()
     if (m_list->count() >= MaxStoredPresets)
         return;
     const TextTable &t = m_context.texts;
-    const QString name = m_questions.askName(questionParent(), t.text(150));
+    const QString name = m_questions.askName(questionParent(), t.text(TextId::NewPresetNameQuestion));
     if (name.isEmpty())
         return;
     if (m_context.readSettings)
         m_context.readSettings();
     const int number = saveAsNewPreset(m_context.presets, name, m_context.settings, [&](const Preset &) {
-        return m_questions.askYesNo(questionParent(), t.text(286), t.text(292));
+        return m_questions.askYesNo(questionParent(), t.text(TextId::QuestionTitle), t.text(TextId::ReplacePresetQuestion));
     });
     if (number < 0)
         return;
@@ -332,7 +332,7 @@ void PresetManager::moveSelected(bool up)
 void PresetManager::restoreDefaults()
 {
     const TextTable &t = m_context.texts;
-    if (!m_questions.askYesNo(questionParent(), t.text(286), t.text(293)))
+    if (!m_questions.askYesNo(questionParent(), t.text(TextId::QuestionTitle), t.text(TextId::RestorePresetsQuestion)))
         return;
     // The file stays deleted until a later change calls for it; the next start builds the same
     // built-in presets from nothing.

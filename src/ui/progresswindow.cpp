@@ -90,17 +90,17 @@ ProgressWindow::ProgressWindow(const Context &context, Variant variant, const QI
         return l;
     };
     // Frames first, so that they lie beneath the controls drawn over them.
-    m_fileGroup = new QGroupBox(texts.text(210), this);
-    m_batchGroup = new QGroupBox(texts.text(213), this);
+    m_fileGroup = new QGroupBox(texts.text(TextId::CurrentFileFrame), this);
+    m_batchGroup = new QGroupBox(texts.text(TextId::AllFilesFrame), this);
     place(m_fileGroup, {10, 10, 340, 100}, Follow::Stretch);
     place(m_batchGroup, {10, 120, 340, 80}, Follow::Stretch);
 
-    m_nameCaption = label(caption(texts, 211), Qt::AlignLeft);
+    m_nameCaption = label(caption(texts, TextId::NameCaption), Qt::AlignLeft);
     place(m_nameCaption, {20, 25, 110, 20}, Follow::Scale);
     m_fileName = new ElidedLabel(Qt::ElideRight, this);
     m_fileName->setFullText(QStringLiteral("-"));
     place(m_fileName, {135, 25, 205, 20}, Follow::Scale);
-    m_folderCaption = label(caption(texts, 212), Qt::AlignLeft);
+    m_folderCaption = label(caption(texts, TextId::FolderCaption), Qt::AlignLeft);
     place(m_folderCaption, {20, 50, 110, 20}, Follow::Scale);
     m_folder = new ElidedLabel(Qt::ElideMiddle, this);
     m_folder->setFullText(QStringLiteral("-"));
@@ -108,11 +108,11 @@ ProgressWindow::ProgressWindow(const Context &context, Variant variant, const QI
     m_fileBar = new QProgressBar(this);
     place(m_fileBar, {20, 80, 320, 20}, Follow::Stretch);
 
-    m_filesLeftCaption = label(caption(texts, 214), Qt::AlignRight);
+    m_filesLeftCaption = label(caption(texts, TextId::FilesLeftCaption), Qt::AlignRight);
     place(m_filesLeftCaption, {20, 135, 100, 20}, Follow::Scale);
     m_filesLeft = label(QStringLiteral("0"), Qt::AlignHCenter);
     place(m_filesLeft, {120, 135, 30, 20}, Follow::Scale);
-    m_timeLeftCaption = label(caption(texts, 215), Qt::AlignRight);
+    m_timeLeftCaption = label(caption(texts, TextId::TimeLeftCaption), Qt::AlignRight);
     place(m_timeLeftCaption, {160, 135, 125, 20}, Follow::Scale);
     m_timeLeft = label(QStringLiteral("9:59:59"), Qt::AlignHCenter);
     place(m_timeLeft, {285, 135, 55, 20}, Follow::Scale);
@@ -124,22 +124,22 @@ ProgressWindow::ProgressWindow(const Context &context, Variant variant, const QI
         bar->setTextVisible(false);
     }
 
-    m_shutdown = new QCheckBox(texts.text(216), this);
+    m_shutdown = new QCheckBox(texts.text(TextId::ShutDownOption), this);
     place(m_shutdown, {10, 210, 340, 20}, Follow::Stretch);
-    m_skip = new QPushButton(texts.text(217), this);
+    m_skip = new QPushButton(texts.text(TextId::SkipFileButton), this);
     place(m_skip, {10, 245, 110, 23}, Follow::Scale);
-    m_pause = new QPushButton(texts.text(218), this);
+    m_pause = new QPushButton(texts.text(TextId::PauseButton), this);
     place(m_pause, {145, 245, 100, 23}, Follow::Scale);
-    m_stop = new QPushButton(texts.text(220), this);
+    m_stop = new QPushButton(texts.text(TextId::StopButton), this);
     place(m_stop, {250, 245, 100, 23}, Follow::Scale);
 
     if (m_variant == Variant::Banner) {
         m_bannerLabel = new QLabel(this);
         m_bannerLabel->setPixmap(QPixmap::fromImage(bannerImage));
-        m_bannerLabel->setToolTip(texts.text(277));
+        m_bannerLabel->setToolTip(texts.text(TextId::OpensWebPageTip));
         m_bannerLabel->resize(bannerImage.size());
     } else {
-        m_offerText = new QLabel(texts.text(272), this);
+        m_offerText = new QLabel(texts.text(TextId::WebsiteNotice), this);
         m_offerText->setTextFormat(Qt::PlainText);
         m_offerText->setWordWrap(true);
         m_offerText->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -147,8 +147,8 @@ ProgressWindow::ProgressWindow(const Context &context, Variant variant, const QI
         palette.setColor(QPalette::WindowText, QColor::fromRgb(kOfferTextColor));
         m_offerText->setPalette(palette);
         place(m_offerText, {10, 288, 340, 37}, Follow::Centre);
-        m_linkButton = new QPushButton(texts.text(273), this);
-        m_linkButton->setToolTip(texts.text(277));
+        m_linkButton = new QPushButton(texts.text(TextId::VisitWebsiteButton), this);
+        m_linkButton->setToolTip(texts.text(TextId::OpensWebPageTip));
         m_linkButton->setAutoDefault(false);
         place(m_linkButton, {10, 323, 340, 23}, Follow::Centre);
         connect(m_linkButton, &QPushButton::clicked, this, [this] { openPage(WebPage::WebSite); });
@@ -211,7 +211,7 @@ int ProgressWindow::widthForTexts() const
         }
     }
     // The pause button also shows the other of its two captions.
-    QPushButton probe(m_context.texts.text(219));
+    QPushButton probe(m_context.texts.text(TextId::ResumeButton));
     probe.setFont(m_pause->font());
     needed = std::max(needed, designed * probe.sizeHint().width() / Scaled(100, s));
     return static_cast<int>(std::ceil(needed));
@@ -366,11 +366,11 @@ void ProgressWindow::confirmStop()
 {
     BatchState &state = m_context.state;
     state.stopQuestionOpen = 1;
-    const bool yes = askYesNo(m_context.texts.text(286), m_context.texts.text(288));
+    const bool yes = askYesNo(m_context.texts.text(TextId::QuestionTitle), m_context.texts.text(TextId::StopBatchQuestion));
     if (yes) {
         state.stopRequested = 1;
         state.pauseRequested = 0;
-        m_pause->setText(m_context.texts.text(218));
+        m_pause->setText(m_context.texts.text(TextId::PauseButton));
         disableControls();
     }
     state.stopQuestionOpen = 0;
@@ -389,7 +389,7 @@ void ProgressWindow::togglePause()
         return;
     const bool paused = state.pauseRequested.load() == 0;
     state.pauseRequested = paused ? 1 : 0;
-    m_pause->setText(m_context.texts.text(paused ? 219 : 218));
+    m_pause->setText(m_context.texts.text(paused ? TextId::ResumeButton : TextId::PauseButton));
 }
 
 void ProgressWindow::requestSkip()
@@ -411,7 +411,7 @@ void ProgressWindow::shutdownBoxClicked(bool checked)
     if (checked) {
         // Only a "yes" to the question leaves the box checked.
         m_shutdown->setChecked(false);
-        if (askYesNo(m_context.texts.text(286), m_context.texts.text(216) + QLatin1Char('?')))
+        if (askYesNo(m_context.texts.text(TextId::QuestionTitle), m_context.texts.text(TextId::ShutDownOption) + QLatin1Char('?')))
             m_shutdown->setChecked(true);
     }
     m_context.state.shutdownWhenDone = m_shutdown->isChecked() ? 1 : 0;

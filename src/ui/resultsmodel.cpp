@@ -44,8 +44,8 @@ QColor ChangeColour(double change, const QColor &window)
 ResultsModel::ResultsModel(const TextTable &texts, const QColor &window, QObject *parent)
     : QAbstractTableModel(parent), m_window(window)
 {
-    m_titles = {QString(), texts.text(239), texts.text(240), texts.text(241), texts.text(242)};
-    m_repairedNote = QStringLiteral(" (") + texts.text(ResultText::RepairedFirst) + QLatin1Char(')');
+    m_titles = {QString(), texts.text(TextId::FileNameColumn), texts.text(TextId::ChangeColumn), texts.text(TextId::BeforeColumn), texts.text(TextId::AfterColumn)};
+    m_repairedNote = QStringLiteral(" (") + texts.text(TextId::RepairedFirstNote) + QLatin1Char(')');
 }
 
 void ResultsModel::setRows(const QList<ResultRow> &rows)

@@ -49,13 +49,13 @@ ResultsWindow::ResultsWindow(const ResultsContext &context, QWidget *owner)
         m_desktop = m_ownDesktop.get();
     }
     const TextTable &texts = m_context.texts;
-    setWindowTitle(texts.text(231));
+    setWindowTitle(texts.text(TextId::ResultsTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     m_scale = UiScale(font());
 
-    m_summaryFrame = new QGroupBox(texts.text(232), this);
-    m_listFrame = new QGroupBox(texts.text(238), this);
+    m_summaryFrame = new QGroupBox(texts.text(TextId::SummaryFrame), this);
+    m_listFrame = new QGroupBox(texts.text(TextId::FilesFrame), this);
     m_countLine = new QLabel(this);
     m_sizeLine = new QLabel(this);
     m_estimateLine = new QLabel(this);
@@ -98,12 +98,12 @@ ResultsWindow::ResultsWindow(const ResultsContext &context, QWidget *owner)
             m_menu->popup(m_list->viewport()->mapToGlobal(at));
     });
 
-    m_restore = new QPushButton(texts.text(243), this);
-    m_restore->setToolTip(texts.text(244));
-    m_delete = new QPushButton(texts.text(245), this);
-    m_delete->setToolTip(texts.text(246));
-    m_remove = new QCheckBox(texts.text(247), this);
-    m_remove->setToolTip(texts.text(248));
+    m_restore = new QPushButton(texts.text(TextId::RestoreSourcesButton), this);
+    m_restore->setToolTip(texts.text(TextId::RestoreSourcesTip));
+    m_delete = new QPushButton(texts.text(TextId::DeleteNewFilesButton), this);
+    m_delete->setToolTip(texts.text(TextId::DeleteNewFilesTip));
+    m_remove = new QCheckBox(texts.text(TextId::RemoveFinishedOption), this);
+    m_remove->setToolTip(texts.text(TextId::RemoveFinishedTip));
     m_remove->setChecked(true);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     for (QPushButton *button : {m_restore, m_delete})
@@ -131,21 +131,21 @@ ResultsWindow::~ResultsWindow() = default;
 void ResultsWindow::buildMenu()
 {
     const TextTable &texts = m_context.texts;
-    const QString control = texts.text(0);
+    const QString control = texts.text(TextId::ControlKeyName);
     m_menu = new QMenu(this);
-    m_menu->addAction(texts.text(89) + QStringLiteral("\tEnter"), this, &ResultsWindow::openOutput);
-    m_menu->addAction(texts.text(91) + QLatin1Char('\t') + control + QStringLiteral("+E"), this,
+    m_menu->addAction(texts.text(TextId::OpenOutputFileItem) + QStringLiteral("\tEnter"), this, &ResultsWindow::openOutput);
+    m_menu->addAction(texts.text(TextId::ShowInFileManagerItem) + QLatin1Char('\t') + control + QStringLiteral("+E"), this,
                       &ResultsWindow::showOutputInFileManager);
     m_menu->addSeparator();
-    m_openSourceItem = m_menu->addAction(texts.text(90), this, &ResultsWindow::openSource);
-    m_showSourceItem = m_menu->addAction(texts.text(91), this, &ResultsWindow::showSourceInFileManager);
+    m_openSourceItem = m_menu->addAction(texts.text(TextId::OpenSourceFileItem), this, &ResultsWindow::openSource);
+    m_showSourceItem = m_menu->addAction(texts.text(TextId::ShowInFileManagerItem), this, &ResultsWindow::showSourceInFileManager);
     m_menu->addSeparator();
-    m_menu->addAction(texts.text(92) + QLatin1Char('\t') + control + QStringLiteral("+Q"), this,
+    m_menu->addAction(texts.text(TextId::FileReportItem) + QLatin1Char('\t') + control + QStringLiteral("+Q"), this,
                       &ResultsWindow::showFileReport);
     m_menu->addSeparator();
-    m_menu->addAction(texts.text(93) + QLatin1Char('\t') + control + QStringLiteral("+A"), this,
+    m_menu->addAction(texts.text(TextId::SelectAllItem) + QLatin1Char('\t') + control + QStringLiteral("+A"), this,
                       &ResultsWindow::selectAll);
-    m_menu->addAction(texts.text(94), this, &ResultsWindow::invertSelection);
+    m_menu->addAction(texts.text(TextId::InvertSelectionItem), this, &ResultsWindow::invertSelection);
 }
 
 void ResultsWindow::buildShortcuts()
@@ -290,7 +290,7 @@ void ResultsWindow::showFileReport()
     const FileResult result = m_context.results.at(*at);
     TextNotice notice;
     notice.ownerWindow = this;
-    notice.title = m_context.texts.text(249);
+    notice.title = m_context.texts.text(TextId::FileReportTitle);
     notice.resizable = 1;
     notice.text = FileReportText(result, entryOf(result.id), m_context.texts);
     notice.textWidth = 340;
@@ -320,7 +320,7 @@ void ResultsWindow::deleteSelected()
     if (rows.isEmpty())
         return;
     const TextTable &texts = m_context.texts;
-    if (!m_desktop->askYesNo(this, texts.text(286), texts.text(291)))
+    if (!m_desktop->askYesNo(this, texts.text(TextId::QuestionTitle), texts.text(TextId::DeleteNewFilesQuestion)))
         return;
     bool failed = false;
     for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
@@ -345,7 +345,7 @@ void ResultsWindow::deleteSelected()
         }
     }
     if (failed)
-        m_desktop->showInformation(this, texts.text(278), texts.text(282));
+        m_desktop->showInformation(this, texts.text(TextId::InformationTitle), texts.text(TextId::DeleteFailedNotice));
     refreshSizeLine();
 }
 
@@ -357,7 +357,7 @@ void ResultsWindow::restoreSelected()
     if (rows.isEmpty())
         return;
     const TextTable &texts = m_context.texts;
-    if (!m_desktop->askYesNo(this, texts.text(286), texts.text(290)))
+    if (!m_desktop->askYesNo(this, texts.text(TextId::QuestionTitle), texts.text(TextId::RestoreSourcesQuestion)))
         return;
     bool failed = false;
     for (int row : rows) {
@@ -379,7 +379,7 @@ void ResultsWindow::restoreSelected()
         m_model->replaceRow(row, MakeResultRow(result, entry));
     }
     if (failed)
-        m_desktop->showInformation(this, texts.text(278), texts.text(281));
+        m_desktop->showInformation(this, texts.text(TextId::InformationTitle), texts.text(TextId::RestoreFailedNotice));
     refreshSizeLine();
 }
 

@@ -77,12 +77,12 @@ SettingsPanel::SettingsPanel(const TextTable &texts, QWidget *parent) : QWidget(
         return l;
     };
 
-    auto *bitrateFrame = new QGroupBox(texts.text(64), this);
-    auto *modeLabel = label(65);
+    auto *bitrateFrame = new QGroupBox(texts.text(TextId::BitrateFrame), this);
+    auto *modeLabel = label(TextId::ModeLabel);
     modeCombo = new QComboBox(this);
     fillModeCombo();
-    auto *levelLabel = label(66);
-    levelLabel->setToolTip(texts.text(67));
+    auto *levelLabel = label(TextId::LevelLabel);
+    levelLabel->setToolTip(texts.text(TextId::LevelTip));
     levelCombo = new QComboBox(this);
     auto *bitrateRow = new QHBoxLayout(bitrateFrame);
     bitrateRow->addWidget(modeLabel);
@@ -91,36 +91,36 @@ SettingsPanel::SettingsPanel(const TextTable &texts, QWidget *parent) : QWidget(
     bitrateRow->addWidget(levelLabel);
     bitrateRow->addWidget(levelCombo, 1);
 
-    auto *channelFrame = new QGroupBox(texts.text(68), this);
+    auto *channelFrame = new QGroupBox(texts.text(TextId::ChannelsFrame), this);
     channelCheck = new QCheckBox(this);
-    channelCheck->setToolTip(texts.text(69));
+    channelCheck->setToolTip(texts.text(TextId::ChannelsTip));
     channelCombo = new QComboBox(this);
     fillChannelCombo();
     auto *channelRow = new QHBoxLayout(channelFrame);
     channelRow->addWidget(channelCheck);
     channelRow->addWidget(channelCombo, 1);
 
-    auto *resampleFrame = new QGroupBox(texts.text(70), this);
+    auto *resampleFrame = new QGroupBox(texts.text(TextId::SampleRateFrame), this);
     resampleCheck = new QCheckBox(this);
-    resampleCheck->setToolTip(texts.text(71));
+    resampleCheck->setToolTip(texts.text(TextId::SampleRateTip));
     resampleCombo = new QComboBox(this);
     fillSampleRateCombo();
     auto *resampleRow = new QHBoxLayout(resampleFrame);
     resampleRow->addWidget(resampleCheck);
     resampleRow->addWidget(resampleCombo, 1);
 
-    auto *outputFrame = new QGroupBox(texts.text(72), this);
+    auto *outputFrame = new QGroupBox(texts.text(TextId::OutputFrame), this);
     folderOption = new QRadioButton(this);
-    besideOption = new QRadioButton(texts.text(74), this);
-    replaceOption = new QRadioButton(texts.text(75), this);
+    besideOption = new QRadioButton(texts.text(TextId::BesideSourcesOption), this);
+    replaceOption = new QRadioButton(texts.text(TextId::ReplaceSourcesOption), this);
     folderEdit = new FolderDropEdit(this);
     folderEdit->setMinimumWidth(Scaled(80, scale));
     browseButton = new FolderDropButton(QStringLiteral("..."), this);
-    browseButton->setToolTip(texts.text(73));
+    browseButton->setToolTip(texts.text(TextId::OutputFolderTip));
     browseButton->setAcceptDrops(true);
     browseButton->setMaximumWidth(
         std::max(Scaled(25, scale), browseButton->fontMetrics().horizontalAdvance(QStringLiteral("...")) + Scaled(16, scale)));
-    keepDatesCheck = new QCheckBox(texts.text(109), this);
+    keepDatesCheck = new QCheckBox(texts.text(TextId::KeepDatesOption), this);
     auto *outputGrid = new QGridLayout(outputFrame);
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(folderOption);

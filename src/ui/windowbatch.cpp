@@ -138,7 +138,7 @@ void WindowBatch::openProgress(BatchState &state)
             m_window->setWindowIcon(ProgramWindowIcon(m_context.pictures->icon));
         m_window->open();
         m_reporter = new ProgressReporter(*m_window, makeTaskbar ? makeTaskbar() : nullptr, m_context.programName,
-                                          m_context.texts.text(209), this);
+                                          m_context.texts.text(TextId::PausedMarker), this);
         m_reporter->start(state);
     });
 }
@@ -189,7 +189,7 @@ void WindowBatch::showNoResultsNotice()
 {
     onMainThread([this] {
         notifyIfAway(nullptr);
-        QMessageBox box(QMessageBox::NoIcon, m_context.texts.text(231), m_context.texts.text(280), QMessageBox::Ok);
+        QMessageBox box(QMessageBox::NoIcon, m_context.texts.text(TextId::ResultsTitle), m_context.texts.text(TextId::NothingProcessedNotice), QMessageBox::Ok);
         box.setAttribute(Qt::WA_QuitOnClose, false);
         box.exec();
     });

@@ -110,7 +110,7 @@ TEST(BatchPlan, LeftOutFilesLeaveTheQueueWithTheirReason)
     ASSERT_EQ(leftOut.size(), 1);
     EXPECT_EQ(leftOut[0].id, low);
     EXPECT_EQ(leftOut[0].status, FileStatus::LeftOut);
-    EXPECT_EQ(leftOut[0].errorText, "T315 96 128");
+    EXPECT_EQ(leftOut[0].errorText, QStringLiteral("T%1 96 128").arg(TextId::AtOrBelowTargetReason));
     EXPECT_TRUE(leftOut[0].outputPath.isEmpty()) << "nothing may be taken for a new file";
     EXPECT_EQ(leftOut[0].estimatedSize, jobs.find(low)->size);
 
@@ -120,7 +120,7 @@ TEST(BatchPlan, LeftOutFilesLeaveTheQueueWithTheirReason)
     EXPECT_EQ(queue, (BatchQueue{high}));
     ASSERT_EQ(leftOut.size(), 2);
     EXPECT_EQ(leftOut[1].id, marked);
-    EXPECT_EQ(leftOut[1].errorText, "T316 130 130");
+    EXPECT_EQ(leftOut[1].errorText, QStringLiteral("T%1 130 130").arg(TextId::WrittenAtTargetReason));
 
     queue = {low, high, marked};
     settings.skipSmaller = 0;
@@ -166,7 +166,7 @@ TEST(BatchPlan, ResultsCompareTheEstimateWithWhatWasSaved)
     TextTable texts;
     for (int i = 0; i < TextTable::EntryCount; ++i)
         texts.entries << QString();
-    texts.entries[PlanText::EstimateAndActual] = QStringLiteral("estimated %1, actual %2");
+    texts.entries[TextId::EstimateAndActual] = QStringLiteral("estimated %1, actual %2");
     JobList jobs;
     FileEntry entry;
     entry.size = 4 * 1048576;

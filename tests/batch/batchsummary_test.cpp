@@ -40,22 +40,30 @@ TEST(BatchSummary, LinesCountResultsAndCompareSizes)
         row(FileStatus::Restored, 1048576, 1048576),
         row(FileStatus::EncodingFailed, 1048576, -1),
     };
-    EXPECT_EQ(SummaryCountLine(mixed, 5, texts), "- T233: 3  (4.00 MB)  T234: 2  T235: 2");
-    EXPECT_EQ(SummaryCountLine(mixed, 3, texts), "- T233: 3  (4.00 MB)  T235: 2");
-    EXPECT_EQ(SummarySizeLine(mixed, texts), "- T236: 3.00 MB -> 2.00 MB  (-33.33%)");
+    EXPECT_EQ(SummaryCountLine(mixed, 5, texts),
+              QStringLiteral("- T%1: 3  (4.00 MB)  T%2: 2  T%3: 2")
+                  .arg(TextId::FilesProcessed)
+                  .arg(TextId::FilesSkipped)
+                  .arg(TextId::FilesFailed));
+    EXPECT_EQ(SummaryCountLine(mixed, 3, texts),
+              QStringLiteral("- T%1: 3  (4.00 MB)  T%2: 2").arg(TextId::FilesProcessed).arg(TextId::FilesFailed));
+    EXPECT_EQ(SummarySizeLine(mixed, texts),
+              QStringLiteral("- T%1: 3.00 MB -> 2.00 MB  (-33.33%)").arg(TextId::TotalSize));
 
     const QList<SummaryRow> failed = {row(FileStatus::PlacementFailed, 1048576, 1048576)};
-    EXPECT_EQ(SummarySizeLine(failed, texts), "- T237");
+    EXPECT_EQ(SummarySizeLine(failed, texts), QStringLiteral("- T%1").arg(TextId::NothingToCompare));
     const QList<SummaryRow> grown = {row(FileStatus::Done, 1048576, 2097152)};
-    EXPECT_EQ(SummaryCountLine(grown, 1, texts), "- T233: 1  (1.00 MB)");
-    EXPECT_EQ(SummarySizeLine(grown, texts), "- T236: 1.00 MB -> 2.00 MB  (+100.00%)");
+    EXPECT_EQ(SummaryCountLine(grown, 1, texts), QStringLiteral("- T%1: 1  (1.00 MB)").arg(TextId::FilesProcessed));
+    EXPECT_EQ(SummarySizeLine(grown, texts),
+              QStringLiteral("- T%1: 1.00 MB -> 2.00 MB  (+100.00%)").arg(TextId::TotalSize));
 
     // A source kept because its new file would not have been smaller is no failure, and it
     // keeps its size in the totals.
     const QList<SummaryRow> kept = {row(FileStatus::NotSmaller, 1048576, 1048576),
                                     row(FileStatus::Done, 2097152, 1048576)};
-    EXPECT_EQ(SummaryCountLine(kept, 2, texts), "- T233: 2  (3.00 MB)");
-    EXPECT_EQ(SummarySizeLine(kept, texts), "- T236: 3.00 MB -> 2.00 MB  (-33.33%)");
+    EXPECT_EQ(SummaryCountLine(kept, 2, texts), QStringLiteral("- T%1: 2  (3.00 MB)").arg(TextId::FilesProcessed));
+    EXPECT_EQ(SummarySizeLine(kept, texts),
+              QStringLiteral("- T%1: 3.00 MB -> 2.00 MB  (-33.33%)").arg(TextId::TotalSize));
 }
 
 } // namespace

@@ -65,15 +65,19 @@ TEST_F(WorkerLength, ShortOutputsFailAndLeaveEverythingAsItWas)
     } cases[] = {
         // 625 frames are 15 s; 100 are 2.4 s.
         {"whole copy", audio(625), "copy=1\n", FileStatus::Done, QString()},
-        {"stopped early", audio(625), "size=48000\n", FileStatus::EncodingFailed, "T299"},
-        {"only a tag", audio(625), "size=0\nid3v2=5000\n", FileStatus::EncodingFailed, "T299"},
-        {"no audio at all", audio(625), "garbage=1\n", FileStatus::EncodingFailed, "T299"},
+        {"stopped early", audio(625), "size=48000\n", FileStatus::EncodingFailed,
+         QStringLiteral("T%1").arg(TextId::OutputShorterReason)},
+        {"only a tag", audio(625), "size=0\nid3v2=5000\n", FileStatus::EncodingFailed,
+         QStringLiteral("T%1").arg(TextId::OutputShorterReason)},
+        {"no audio at all", audio(625), "garbage=1\n", FileStatus::EncodingFailed,
+         QStringLiteral("T%1").arg(TextId::OutputShorterReason)},
         // Within tolerance: 0.5 s shorter than a 15 s source.
         {"a few frames short", audio(625), "size=290400\n", FileStatus::Done, QString()},
         // Below the 4096 audio bytes of the plausibility rule, but as long as its source.
         {"short clip", audio(8), "copy=1\n", FileStatus::Done, QString()},
         // The encoder would stop where the format changes: not even started.
-        {"format changes", audio(300) + audio44(300), "copy=1\n", FileStatus::EncodingFailed, "T300"},
+        {"format changes", audio(300) + audio44(300), "copy=1\n", FileStatus::EncodingFailed,
+         QStringLiteral("T%1").arg(TextId::FormatChangesReason)},
     };
     for (int mode : {0, 1, 2}) {
         for (const Case &c : cases) {
@@ -100,7 +104,7 @@ TEST_F(WorkerLength, ShortOutputsFailAndLeaveEverythingAsItWas)
             } else {
                 EXPECT_FALSE(QFile::exists(target));
             }
-            if (c.errorText == "T300") {
+            if (c.errorText == QStringLiteral("T%1").arg(TextId::FormatChangesReason)) {
                 EXPECT_TRUE(encoderStarts().isEmpty());
             }
             EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList({"*.out"}, QDir::Files), QStringList());
@@ -137,7 +141,7 @@ TEST_F(WorkerLength, AShortOutputIsRepairedForOnce)
             EXPECT_EQ(repairCalls().size(), 1);
             EXPECT_EQ(encoderStarts().size(), 2);
             if (c.status != FileStatus::Done) {
-                EXPECT_EQ(result.errorText, "T299");
+                EXPECT_EQ(result.errorText, QStringLiteral("T%1").arg(TextId::OutputShorterReason));
                 if (mode == 2) {
                     EXPECT_EQ(readFile(path("music/bad.mp3")), source);
                 }
@@ -159,7 +163,7 @@ TEST_F(WorkerLength, ARepairThatDropsAudioDoesNotMakeAShortFileWhole)
     const int id = addSource("music/bad.mp3", source);
     runWorker();
     EXPECT_EQ(resultFor(id).status, FileStatus::EncodingFailed);
-    EXPECT_EQ(resultFor(id).errorText, "T299");
+    EXPECT_EQ(resultFor(id).errorText, QStringLiteral("T%1").arg(TextId::OutputShorterReason));
     EXPECT_EQ(readFile(path("music/bad.mp3")), source);
 }
 

@@ -224,8 +224,11 @@ TEST_F(WorkerOutput, FullDiskAsksWhetherToStop)
 
         ASSERT_EQ(answers.yesNoAsked().size(), 1);
         const QString question = answers.yesNoAsked().first();
-        EXPECT_TRUE(question.startsWith("T286|T284: \"/")) << question.toStdString();
-        EXPECT_TRUE(question.endsWith("\"\nT288")) << question.toStdString();
+        EXPECT_TRUE(
+            question.startsWith(QStringLiteral("T%1|T%2: \"/").arg(TextId::QuestionTitle).arg(TextId::DiskFullHeading)))
+            << question.toStdString();
+        EXPECT_TRUE(question.endsWith(QStringLiteral("\"\nT%1").arg(TextId::StopBatchQuestion)))
+            << question.toStdString();
         // The source is untouched and the finished output is still there.
         EXPECT_EQ(readFile(path("music/" + base + "-full.mp3")), source);
         EXPECT_EQ(QFileInfo(path("music/" + base + "-full.mp3.out")).size(), 300000);

@@ -64,7 +64,8 @@ TEST_F(WorkerSize, ReplaceModeKeepsASourceThatWouldNotShrink)
             const bool kept = mode == 2 && !c.replaces;
             if (kept) {
                 EXPECT_EQ(result.status, FileStatus::NotSmaller);
-                EXPECT_EQ(texts.text(FileStatusTextEntry(result.status)), "T306");
+                EXPECT_EQ(texts.text(FileStatusTextEntry(result.status)),
+                          QStringLiteral("T%1").arg(TextId::StatusNotSmaller));
                 EXPECT_EQ(result.errorText, QString());
                 EXPECT_EQ(result.outputSize, source.size());
             } else {

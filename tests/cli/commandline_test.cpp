@@ -198,8 +198,9 @@ TEST_F(CommandLine, HelpForEveryCommandAndTheVersion)
 
     const CliRun version = cli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, QStringLiteral("sonivex-cli (%1) %2\n").arg(info.text(1), info.text(4)));
-    EXPECT_FALSE(info.text(4).isEmpty());
+    EXPECT_EQ(version.out,
+              QStringLiteral("sonivex-cli (%1) %2\n").arg(info.text(InfoId::DisplayName), info.text(InfoId::Version)));
+    EXPECT_FALSE(info.text(InfoId::Version).isEmpty());
     EXPECT_EQ(version.err, QString());
 
     // The window program answers without a display, a window or its settings.
@@ -212,7 +213,8 @@ TEST_F(CommandLine, HelpForEveryCommandAndTheVersion)
     ASSERT_TRUE(window.waitForFinished(60000));
     EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(window.exitCode(), 0);
-    EXPECT_EQ(QString::fromUtf8(window.readAllStandardOutput()), QStringLiteral("sonivex (%1) %2\n").arg(info.text(1), info.text(4)));
+    EXPECT_EQ(QString::fromUtf8(window.readAllStandardOutput()),
+              QStringLiteral("sonivex (%1) %2\n").arg(info.text(InfoId::DisplayName), info.text(InfoId::Version)));
     EXPECT_EQ(window.readAllStandardError(), QByteArray());
     EXPECT_FALSE(QFileInfo::exists(path("home"))) << "no data folder";
 }

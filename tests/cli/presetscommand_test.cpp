@@ -87,7 +87,7 @@ TEST_F(PresetsCommand, ShowsWhatApplyingEachPresetGives)
     EXPECT_TRUE(folder.endsWith("output/")) << run.out.toStdString();
     const QString expected = QStringLiteral("file: ") + QDir::cleanPath(path) + "\n"
                              "start preset: 7 (applies preset 0)\n"
-                             "0\t" + english.text(143) + "\tnice 10\t" + standard + "\tfolder\t" + folder + "\n"
+                             "0\t" + english.text(TextId::FirstBuiltInPresetName) + "\tnice 10\t" + standard + "\tfolder\t" + folder + "\n"
                              "1\tLoud\tnice 19\t--cbr -b 128 -m j --resample 44.1 -q 0 -t --nohist --noreplaygain\treplace\t\n"
                              "2\tBro ken\tnice 10\t(applies preset 0) " + standard + "\tfolder\t" + folder + "\n";
     EXPECT_EQ(run.out, expected);
@@ -96,7 +96,7 @@ TEST_F(PresetsCommand, ShowsWhatApplyingEachPresetGives)
 TEST_F(PresetsCommand, BuiltInPresetsWithoutAFile)
 {
     // No Presets file in the data folder (a file named on the command line must exist).
-    const QString path = dir.filePath(QStringLiteral("none/")) + info.text(1) + QStringLiteral("/Presets");
+    const QString path = dir.filePath(QStringLiteral("none/")) + info.text(InfoId::DisplayName) + QStringLiteral("/Presets");
     const CliRun run = presets({}, dir.filePath(QStringLiteral("none")));
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
@@ -105,14 +105,14 @@ TEST_F(PresetsCommand, BuiltInPresetsWithoutAFile)
     EXPECT_EQ(lines[1], QStringLiteral("start preset: 0"));
     const QString place = QStringLiteral("\tfolder\t") + lines[2].section('\t', 5);
     EXPECT_TRUE(place.endsWith("output/")) << lines[2].toStdString();
-    EXPECT_EQ(lines[3], QStringLiteral("1\t") + english.text(144) + "\tnice 10\t-V 0.0 -b 160 -B 320 -m a -q 0 -o --nohist --noreplaygain" + place);
-    EXPECT_EQ(lines[7], QStringLiteral("5\t") + english.text(148)
+    EXPECT_EQ(lines[3], QStringLiteral("1\t") + english.text(TextId::FirstBuiltInPresetName + 1) + "\tnice 10\t-V 0.0 -b 160 -B 320 -m a -q 0 -o --nohist --noreplaygain" + place);
+    EXPECT_EQ(lines[7], QStringLiteral("5\t") + english.text(TextId::FirstBuiltInPresetName + 5)
                             + "\tnice 10\t--abr 50 -m m -q 7 -o --nohist --noreplaygain" + place);
 }
 
 TEST_F(PresetsCommand, ReadsTheUsersDataFolderByDefault)
 {
-    const QString dataFolder = dir.filePath(info.text(1));
+    const QString dataFolder = dir.filePath(info.text(InfoId::DisplayName));
     ASSERT_TRUE(testsupport::writeFile(dataFolder + "/Presets", header() + char(1) + record(1, "Mine", QByteArray::fromHex("00100000000701"),
                                        QByteArray::fromHex("0101000001004609000c" "02060001" "0101"))));
     const CliRun run = presets({}, dir.path());

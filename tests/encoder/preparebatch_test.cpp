@@ -32,7 +32,7 @@ TextTable numberedTexts()
     for (int i = 0; i < TextTable::EntryCount; ++i)
         table.entries << QStringLiteral("T%1").arg(i);
     // The two reasons why a batch cannot start, one a line; only the one that applies is shown.
-    table.entries[298] = QStringLiteral("T298 folder\nT298 limits");
+    table.entries[TextId::FolderOrLimitsUnusable] = QStringLiteral("T%1 folder\nT%1 limits").arg(TextId::FolderOrLimitsUnusable);
     return table;
 }
 
@@ -66,13 +66,13 @@ TEST(PrepareBatch, ChecksAndQuestionsInOrder)
         {"empty job list refuses silently", [](BatchRequest &r) { r.jobListCount = 0; r.checkedIds.clear(); },
          {}, false, {}},
         {"out of range", [](BatchRequest &r) { r.settings.channelMode = 4; }, {}, false,
-         {"message T296|T297|" + Warning}},
+         {QStringLiteral("message T%1|T%2|").arg(TextId::SettingsTitle).arg(TextId::SettingsInvalid) + Warning}},
         {"no output option chosen", [](BatchRequest &r) { r.settings.outputMode = -1; }, {}, false,
-         {"message T296|T297|" + Warning}},
+         {QStringLiteral("message T%1|T%2|").arg(TextId::SettingsTitle).arg(TextId::SettingsInvalid) + Warning}},
         {"unusable folder", [](BatchRequest &r) { r.settings.outputFolder = "/music/out"; }, {}, false,
-         {"message T296|T298 folder|" + Warning}},
+         {QStringLiteral("message T%1|T%2 folder|").arg(TextId::SettingsTitle).arg(TextId::FolderOrLimitsUnusable) + Warning}},
         {"relative folder", [](BatchRequest &r) { r.settings.outputFolder = "output/"; }, {}, false,
-         {"message T296|T298 folder|" + Warning}},
+         {QStringLiteral("message T%1|T%2 folder|").arg(TextId::SettingsTitle).arg(TextId::FolderOrLimitsUnusable) + Warning}},
         {"unusable folder and inverted limits",
          [](BatchRequest &r) {
              r.settings.outputFolder = "output/";
@@ -80,7 +80,7 @@ TEST(PrepareBatch, ChecksAndQuestionsInOrder)
              r.settings.vbrMinBitrate = 13;
              r.settings.vbrMaxBitrate = 12;
          },
-         {}, false, {"message T296|T298 folder|" + Warning}},
+         {}, false, {QStringLiteral("message T%1|T%2 folder|").arg(TextId::SettingsTitle).arg(TextId::FolderOrLimitsUnusable) + Warning}},
         {"unusable folder not in use, inverted limits",
          [](BatchRequest &r) {
              r.settings.outputMode = 1;
@@ -89,25 +89,25 @@ TEST(PrepareBatch, ChecksAndQuestionsInOrder)
              r.settings.vbrMinBitrate = 13;
              r.settings.vbrMaxBitrate = 12;
          },
-         {}, false, {"message T296|T298 limits|" + Warning}},
+         {}, false, {QStringLiteral("message T%1|T%2 limits|").arg(TextId::SettingsTitle).arg(TextId::FolderOrLimitsUnusable) + Warning}},
         {"inverted limits",
          [](BatchRequest &r) { r.settings.vbrAdvanced = 1; r.settings.vbrMinBitrate = 13; r.settings.vbrMaxBitrate = 12; },
-         {}, false, {"message T296|T298 limits|" + Warning}},
+         {}, false, {QStringLiteral("message T%1|T%2 limits|").arg(TextId::SettingsTitle).arg(TextId::FolderOrLimitsUnusable) + Warning}},
         {"settings are checked before the checked rows",
          [](BatchRequest &r) { r.settings.encoderQuality = 10; r.checkedIds.clear(); }, {}, false,
-         {"message T296|T297|" + Warning}},
+         {QStringLiteral("message T%1|T%2|").arg(TextId::SettingsTitle).arg(TextId::SettingsInvalid) + Warning}},
         {"nothing checked", [](BatchRequest &r) { r.checkedIds.clear(); }, {}, false,
-         {"message T278|T279|" + Information}},
+         {QStringLiteral("message T%1|T%2|").arg(TextId::InformationTitle).arg(TextId::NothingCheckedNotice) + Information}},
         {"replacing sources, yes", [](BatchRequest &r) { r.settings.outputMode = 2; }, {true}, true,
-         {"question T286|T287"}},
+         {QStringLiteral("question T%1|T%2").arg(TextId::QuestionTitle).arg(TextId::ReplaceSourcesQuestion)}},
         {"replacing sources, no", [](BatchRequest &r) { r.settings.outputMode = 2; }, {false}, false,
-         {"question T286|T287"}},
+         {QStringLiteral("question T%1|T%2").arg(TextId::QuestionTitle).arg(TextId::ReplaceSourcesQuestion)}},
         {"replacing sources needs no usable folder",
          [](BatchRequest &r) { r.settings.outputMode = 2; r.settings.outputFolder.clear(); }, {true}, true,
-         {"question T286|T287"}},
+         {QStringLiteral("question T%1|T%2").arg(TextId::QuestionTitle).arg(TextId::ReplaceSourcesQuestion)}},
         {"nothing checked is told before the replace question",
          [](BatchRequest &r) { r.settings.outputMode = 2; r.checkedIds.clear(); }, {true}, false,
-         {"message T278|T279|" + Information}},
+         {QStringLiteral("message T%1|T%2|").arg(TextId::InformationTitle).arg(TextId::NothingCheckedNotice) + Information}},
     };
     const TextTable texts = numberedTexts();
     for (const BatchCase &c : cases) {

@@ -12,26 +12,48 @@ namespace {
 // Entries that no window shows; they may stay empty.
 const QSet<int> unusedEntries{138, 139, 285, 295};
 
-// Every menu of the program with the entries of its text items. Entry 91 appears twice in the
-// results window's menu (output and source) and is listed once.
+// Every menu of the program with the entries of its text items. Show in file manager appears twice
+// in the results window's menu (output and source) and is listed once.
 struct Menu
 {
     const char *name;
     QList<int> entries;
 };
 const QList<Menu> menus = {
-    {"menu bar", {2, 10, 12, 39, 41}},
-    {"file", {3, 4, 7, 8, 9}},
-    {"list and list pop-up", {88, 91, 93, 94, 95, 96, 97, 98, 11}},
-    {"columns", {76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87}},
-    {"settings", {13, 16, 20, 21, 36, 37, 38}},
-    {"settings > program", {14, 15}},
-    {"settings > adding files", {17, 18, 19}},
-    {"settings > language", {22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35}},
-    {"presets", {40}},
-    {"help", {42, 43, 44, 52, 53, 54, 55}},
-    {"help > topics", {45, 46, 47, 48, 49, 50, 51}},
-    {"results", {89, 91, 90, 92, 93, 94}},
+    {"menu bar", {TextId::FileMenu, TextId::ListMenu, TextId::SettingsMenu, TextId::PresetsMenu, TextId::HelpMenu}},
+    {"file",
+     {TextId::StartBatchItem, TextId::AddFilesItem, TextId::AddFolderItem, TextId::RemoveSelectedItem,
+      TextId::ExitItem}},
+    {"list and list pop-up",
+     {TextId::OpenItem, TextId::ShowInFileManagerItem, TextId::SelectAllItem, TextId::InvertSelectionItem,
+      TextId::CheckAllItem, TextId::UncheckAllItem, TextId::InvertChecksItem, TextId::CheckSelectedItem,
+      TextId::ColumnsMenu}},
+    {"columns",
+     {TextId::PathColumn, TextId::TitleColumn, TextId::ArtistColumn, TextId::AlbumColumn, TextId::SizeColumn,
+      TextId::ModifiedColumn, TextId::BitrateColumn, TextId::BitrateKindColumn, TextId::ChannelsColumn,
+      TextId::SampleRateColumn, TextId::CopyrightColumn, TextId::OriginalColumn}},
+    {"settings",
+     {TextId::ProgramMenu, TextId::AddingFilesMenu, TextId::EncoderOptionsItem, TextId::LanguageMenu,
+      TextId::ResetLayoutItem, TextId::SaveToStartPresetItem, TextId::SaveAsNewPresetItem}},
+    {"settings > program", {TextId::KeepOnTopItem, TextId::CloseAfterBatchItem}},
+    {"settings > adding files",
+     {TextId::IncludeSubfoldersItem, TextId::RepairDamagedItem, TextId::CheckAddedFilesItem}},
+    {"settings > language",
+     {TextId::AutomaticLanguageItem, TextId::FirstLanguageItem, TextId::FirstLanguageItem + 1,
+      TextId::FirstLanguageItem + 2, TextId::FirstLanguageItem + 3, TextId::FirstLanguageItem + 4,
+      TextId::FirstLanguageItem + 5, TextId::FirstLanguageItem + 6, TextId::FirstLanguageItem + 7,
+      TextId::FirstLanguageItem + 8, TextId::FirstLanguageItem + 9, TextId::FirstLanguageItem + 10,
+      TextId::FirstLanguageItem + 11, TextId::FirstLanguageItem + 12}},
+    {"presets", {TextId::ManagePresetsItem}},
+    {"help",
+     {TextId::QuickStartItem, TextId::ModesAndChannelsItem, TextId::HelpTopicsMenu, TextId::WebsiteItem,
+      TextId::CheckForUpdatesItem, TextId::ProgramInformationItem, TextId::AboutItem}},
+    {"help > topics",
+     {TextId::AddingFilesTopic, TextId::OptionsAndOutputTopic, TextId::EncoderOptionsTopic, TextId::DuringBatchTopic,
+      TextId::ResultsWindowTopic, TextId::PresetsTopic, TextId::TipsAndTricksTopic}},
+    {"results",
+     {TextId::OpenOutputFileItem, TextId::ShowInFileManagerItem, TextId::OpenSourceFileItem, TextId::FileReportItem,
+      TextId::SelectAllItem, TextId::InvertSelectionItem}},
 };
 
 bool isMenuEntry(int entry)
@@ -82,20 +104,20 @@ TEST(BuiltInTexts, InformationTableLoadsWithItsFixedEntries)
     ASSERT_EQ(info.entries.size(), InfoTable::EntryCount);
     for (int i = 0; i < InfoTable::EntryCount; ++i)
         EXPECT_FALSE(info.text(i).isEmpty()) << "entry " << i;
-    EXPECT_EQ(info.text(1), QStringLiteral("Sonivex"));
-    EXPECT_EQ(info.text(3), QStringLiteral("Sonivex"));
-    EXPECT_EQ(info.text(4), QStringLiteral("2.53"));
+    EXPECT_EQ(info.text(InfoId::DisplayName), QStringLiteral("Sonivex"));
+    EXPECT_EQ(info.text(InfoId::Identifier), QStringLiteral("Sonivex"));
+    EXPECT_EQ(info.text(InfoId::Version), QStringLiteral("2.53"));
     bool isNumber = false;
-    EXPECT_FLOAT_EQ(info.text(4).toFloat(&isNumber), 2.53f);
+    EXPECT_FLOAT_EQ(info.text(InfoId::Version).toFloat(&isNumber), 2.53f);
     EXPECT_TRUE(isNumber);
     // Names end up in file and folder names and in the settings files' first line.
     const QRegularExpression fileNameSafe(QStringLiteral("^[A-Za-z0-9._-]+$"));
-    EXPECT_TRUE(fileNameSafe.match(info.text(1)).hasMatch());
-    EXPECT_TRUE(fileNameSafe.match(info.text(3)).hasMatch());
+    EXPECT_TRUE(fileNameSafe.match(info.text(InfoId::DisplayName)).hasMatch());
+    EXPECT_TRUE(fileNameSafe.match(info.text(InfoId::Identifier)).hasMatch());
     for (int address : {20, 21, 22, 23, 24, 25, 26})
         EXPECT_TRUE(info.text(address).startsWith(QStringLiteral("https://example.org/")))
             << "entry " << address;
-    EXPECT_TRUE(info.text(10).contains(u'@'));
+    EXPECT_TRUE(info.text(InfoId::EmailAddress).contains(u'@'));
     for (int line = 41; line <= 48; ++line)
         EXPECT_NE(info.text(line), QStringLiteral("-")) << "entry " << line;
 }
@@ -126,8 +148,8 @@ TEST(BuiltInTexts, EveryShownEntryHasText)
 TEST(BuiltInTexts, EnglishIsLanguageTwoWithItsUnusedEntriesEmpty)
 {
     const TextTable english = loadLanguage(2);
-    EXPECT_EQ(english.text(0), QStringLiteral("Ctrl"));
-    EXPECT_EQ(english.text(25).remove(u'&'), QStringLiteral("English"));
+    EXPECT_EQ(english.text(TextId::ControlKeyName), QStringLiteral("Ctrl"));
+    EXPECT_EQ(english.text(TextId::FirstLanguageItem + 2).remove(u'&'), QStringLiteral("English"));
     for (int i : unusedEntries)
         EXPECT_TRUE(english.text(i).isEmpty()) << "entry " << i;
 }
@@ -171,9 +193,11 @@ TEST(BuiltInTexts, KoreanMenuTextsEndInTheirAccessKey)
     // With Korean the program cuts the last four characters (ten for the size column) off column
     // titles and help window titles instead of removing "&".
     const TextTable korean = loadLanguage(5);
-    QList<int> cut4{41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51};
-    for (int column = 76; column <= 87; ++column)
-        if (column != 80)
+    QList<int> cut4{TextId::HelpMenu, TextId::QuickStartItem, TextId::ModesAndChannelsItem, TextId::HelpTopicsMenu};
+    for (int topic = TextId::AddingFilesTopic; topic <= TextId::TipsAndTricksTopic; ++topic)
+        cut4.append(topic);
+    for (int column = TextId::PathColumn; column <= TextId::OriginalColumn; ++column)
+        if (column != TextId::SizeColumn)
             cut4.append(column);
     for (int entry : cut4) {
         const QString text = korean.text(entry);
@@ -181,7 +205,7 @@ TEST(BuiltInTexts, KoreanMenuTextsEndInTheirAccessKey)
             << "entry " << entry << ": " << text.toStdString();
         EXPECT_FALSE(text.chopped(4).isEmpty()) << "entry " << entry;
     }
-    const QString size = korean.text(80);
+    const QString size = korean.text(TextId::SizeColumn);
     ASSERT_GT(size.size(), 10);
     EXPECT_FALSE(size.chopped(10).contains(u'&'));
     EXPECT_FALSE(size.chopped(10).trimmed().isEmpty());
@@ -191,7 +215,7 @@ TEST(BuiltInTexts, BannerHeadlinesHoldTwoLines)
 {
     for (int language = 0; language < TextTable::LanguageCount; ++language) {
         const TextTable table = loadLanguage(language);
-        for (int entry = 266; entry <= 271; ++entry) {
+        for (int entry = TextId::FirstBannerHeadline; entry < TextId::FirstBannerHeadline + 6; ++entry) {
             const QStringList lines = table.text(entry).split(u'\n');
             ASSERT_EQ(lines.size(), 2) << "language " << language << ", entry " << entry;
             EXPECT_FALSE(lines.at(0).trimmed().isEmpty());

@@ -95,13 +95,13 @@ TEST(Language, LanguageMenu)
     const QList<MenuEntry> menu = BuildLanguageMenu(numberedTexts(), 5);
     ASSERT_EQ(menu.size(), 2 + LanguageCount);
     EXPECT_EQ(menu[0].command, 33);
-    EXPECT_EQ(menu[0].text, QStringLiteral("T22"));
+    EXPECT_EQ(menu[0].text, QStringLiteral("T%1").arg(TextId::AutomaticLanguageItem));
     EXPECT_TRUE(menu[1].separator);
     EXPECT_EQ(menu[2].command, 34);
-    EXPECT_EQ(menu[2].text, QStringLiteral("T23  (Deutsch)"));
-    EXPECT_EQ(menu[7].text, QStringLiteral("T28  (\ud55c\uad6d\uc5b4)"));
+    EXPECT_EQ(menu[2].text, QStringLiteral("T%1  (Deutsch)").arg(TextId::FirstLanguageItem));
+    EXPECT_EQ(menu[7].text, QStringLiteral("T%1  (\ud55c\uad6d\uc5b4)").arg(TextId::FirstLanguageItem + 5));
     EXPECT_EQ(menu[14].command, 46);
-    EXPECT_EQ(menu[14].text, QStringLiteral("T35  (T\u00fcrk\u00e7e)"));
+    EXPECT_EQ(menu[14].text, QStringLiteral("T%1  (T\u00fcrk\u00e7e)").arg(TextId::FirstLanguageItem + 12));
     for (int i = 2; i < menu.size(); ++i)
         EXPECT_EQ(menu[i].checked, i == 7) << i;
 }

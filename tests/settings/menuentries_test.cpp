@@ -25,11 +25,11 @@ TEST(MenuEntries, PresetMenu)
 {
     const QList<MenuEntry> menu = BuildPresetMenu(presets(3, 0).presets, numberedTexts());
     const QList<MenuEntry> expected = {
-        {50, "P0\tT0+0", true, false, false},
-        {51, "P1\tT0+1", true, false, false},
-        {52, "P2\tT0+2", true, false, false},
+        {50, QStringLiteral("P0\tT%1+0").arg(TextId::ControlKeyName), true, false, false},
+        {51, QStringLiteral("P1\tT%1+1").arg(TextId::ControlKeyName), true, false, false},
+        {52, QStringLiteral("P2\tT%1+2").arg(TextId::ControlKeyName), true, false, false},
         {60, "", true, true, false},
-        {61, "T40", true, false, false},
+        {61, QStringLiteral("T%1").arg(TextId::ManagePresetsItem), true, false, false},
     };
     EXPECT_EQ(menu, expected);
 
@@ -54,8 +54,15 @@ TEST(MenuEntries, SaveItems)
     for (const Case &c : cases) {
         const QList<MenuEntry> items = BuildPresetSaveItems(presets(c.count, c.start), numberedTexts());
         ASSERT_EQ(items.size(), 2);
-        EXPECT_EQ(items[0], (MenuEntry{48, "T37\tT0+S", c.saveEnabled, false, false})) << c.count << " " << c.start;
-        EXPECT_EQ(items[1], (MenuEntry{49, "T38...", c.newEnabled, false, false})) << c.count << " " << c.start;
+        EXPECT_EQ(
+            items[0],
+            (MenuEntry{48, QStringLiteral("T%1\tT%2+S").arg(TextId::SaveToStartPresetItem).arg(TextId::ControlKeyName),
+                       c.saveEnabled, false, false}))
+            << c.count << " " << c.start;
+        EXPECT_EQ(
+            items[1],
+            (MenuEntry{49, QStringLiteral("T%1...").arg(TextId::SaveAsNewPresetItem), c.newEnabled, false, false}))
+            << c.count << " " << c.start;
     }
 }
 

@@ -45,6 +45,8 @@ struct Sources
         writeFile(path("icon.ico"), iconBytes(istf::KeyLength));
         writeFile(path("info.txt"), numberedSource(56, "info"));
         writeFile(path("en.txt"), numberedSource(Entries, "english"));
+        writeFile(path("names.txt"), "# names\n\n0\tFirstEntry\n" + LastEntry + "\tLastEntry\n");
+        writeFile(path("infonames.txt"), "3\tIdentifier\n");
         for (const QString &language : languages)
             if (language != "en")
                 writeFile(path(language + ".txt"), "# not yet translated\n");
@@ -52,8 +54,10 @@ struct Sources
     QString path(const QString &name) const { return dir.filePath(name); }
     int pack(QByteArray *output, int languageCount = 13) const
     {
-        QStringList args{"--icon", path("icon.ico"), "--info", path("info.txt"), "--fallback",
-                         path("en.txt"), "--out", dir.path()};
+        QStringList args{"--icon",  path("icon.ico"),      "--info",       path("info.txt"),
+                         "--fallback", path("en.txt"),   "--names",      path("names.txt"),
+                         "--info-names", path("infonames.txt"), "--out", dir.path(),
+                         "--ids-out", path("ids")};
         for (int i = 0; i < languageCount; ++i)
             args.append(path(languages.at(i) + ".txt"));
         // Under a sanitizer build the packer's exit code must speak about the texts only.
@@ -160,4 +164,76 @@ TEST(TextPacker, RefusesBrokenSourcesWithTheirPlace)
     QByteArray output;
     EXPECT_NE(sources.pack(&output, 12), 0);
     EXPECT_TRUE(output.contains("13 language files"));
+}
+
+TEST(TextPacker, WritesTheNamesOfTheEntriesAsConstants)
+{
+    Sources sources;
+    writeFile(sources.path("names.txt"), "# comment\r\n\r\n7\tSeventhEntry\r\n0\tFirstEntry\n" + LastEntry
+                                             + "\tLastEntry2\n");
+    writeFile(sources.path("infonames.txt"), "55\tLastInfo\n0\tCommandName\n");
+    QByteArray output;
+    ASSERT_EQ(sources.pack(&output), 0) << output.toStdString();
+
+    const QByteArray header = readFile(sources.path("ids/textids.h"));
+    const qsizetype texts = header.indexOf("namespace TextId {\n");
+    const qsizetype info = header.indexOf("namespace InfoId {\n");
+    ASSERT_GE(texts, 0) << header.toStdString();
+    ASSERT_GT(info, texts) << header.toStdString();
+    const QByteArray textBlock = header.mid(texts, info - texts);
+    const QByteArray infoBlock = header.mid(info);
+    // In the order of the file; an entry without a name is simply left out.
+    EXPECT_TRUE(textBlock.contains("inline constexpr int SeventhEntry = 7;\n"
+                                   "inline constexpr int FirstEntry = 0;\n"
+                                   "inline constexpr int LastEntry2 = " + LastEntry + ";\n}"))
+        << header.toStdString();
+    EXPECT_TRUE(infoBlock.contains("inline constexpr int LastInfo = 55;\n"
+                                   "inline constexpr int CommandName = 0;\n}"))
+        << header.toStdString();
+    EXPECT_FALSE(QFile::exists(sources.path("textids.h"))) << "the names go to their own folder";
+}
+
+TEST(TextPacker, RefusesBrokenNamesWithTheirPlace)
+{
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        QByteArray content;
+        QByteArray message;
+    };
+    const Case cases[] = {
+        {"no tab", "names.txt", "# x\n12 TwelfthEntry\n", "names.txt:2: expected an entry number, a tab and a name"},
+        {"no number", "names.txt", "twelve\tTwelfthEntry\n", "names.txt:1: expected an entry number, a tab and a name"},
+        {"number out of range", "names.txt", QByteArray::number(Entries) + "\tPastTheEnd\n",
+         "names.txt:1: entry " + QByteArray::number(Entries) + " is outside 0.." + LastEntry},
+        {"negative number", "names.txt", "1\tOne\n-1\tMinusOne\n", "names.txt:2: entry -1 is outside"},
+        {"information entry out of range", "infonames.txt", "56\tPastTheEnd\n",
+         "infonames.txt:1: entry 56 is outside 0..55"},
+        {"small first letter", "names.txt", "4\tfourthEntry\n", "names.txt:1: \"fourthEntry\" is no CamelCase name"},
+        {"digit first", "names.txt", "4\t4thEntry\n", "names.txt:1: \"4thEntry\" is no CamelCase name"},
+        {"space in the name", "names.txt", "4\tFourth Entry\n", "names.txt:1: \"Fourth Entry\" is no CamelCase name"},
+        {"dash in the name", "names.txt", "4\tFourth-Entry\n", "names.txt:1: \"Fourth-Entry\" is no CamelCase name"},
+        {"no name", "names.txt", "4\t\n", "names.txt:1: \"\" is no CamelCase name"},
+        {"name given twice", "names.txt", "4\tSame\n5\tOther\n6\tSame\n",
+         "names.txt:3: the name Same is given twice (first on line 1)"},
+        {"entry named twice", "names.txt", "# x\n4\tOne\n4\tTwo\n", "names.txt:3: entry 4 is named twice (first on line 2)"},
+        {"information entry named twice", "infonames.txt", "3\tOne\n3\tTwo\n",
+         "infonames.txt:2: entry 3 is named twice (first on line 1)"},
+    };
+    for (const Case &c : cases) {
+        Sources sources;
+        writeFile(sources.path(c.file), c.content);
+        QByteArray output;
+        EXPECT_NE(sources.pack(&output), 0) << c.name;
+        EXPECT_TRUE(output.contains(c.message)) << c.name << ": " << output.toStdString();
+        EXPECT_FALSE(QFile::exists(sources.path("ids/textids.h"))) << c.name;
+        EXPECT_FALSE(QFile::exists(sources.path("textdata.cpp"))) << c.name;
+    }
+
+    Sources sources;
+    QFile::remove(sources.path("names.txt"));
+    QByteArray output;
+    EXPECT_NE(sources.pack(&output), 0);
+    EXPECT_TRUE(output.contains("names.txt: cannot be read")) << output.toStdString();
 }

@@ -36,7 +36,7 @@ protected:
     {
         InfoTable info;
         ASSERT_EQ(LoadInfoTable(info), 1);
-        displayName = info.text(1);
+        displayName = info.text(InfoId::DisplayName);
         dataFolder = root.filePath(QStringLiteral("data/")) + displayName + QLatin1Char('/');
         for (const char *folder : {"home", "data", "config", "cache", "tmp", "run"})
             ASSERT_TRUE(QDir().mkpath(root.filePath(QLatin1String(folder))));
@@ -243,7 +243,7 @@ TEST_F(ProgramRunTest, MainWindowKeepsItsLayoutAcrossARun)
     EXPECT_EQ(saved.columnVisible[5], 1);
     EXPECT_EQ(saved.columnWidth[5], 133);
     EXPECT_EQ(saved.addFilesFolder, QStringLiteral("/music/"));
-    EXPECT_FALSE(QFileInfo::exists(runtime + info.text(3) + QStringLiteral("_Temp")));
+    EXPECT_FALSE(QFileInfo::exists(runtime + info.text(InfoId::Identifier) + QStringLiteral("_Temp")));
     EXPECT_TRUE(QFileInfo::exists(song)) << "adding must leave the file alone";
 
     // With saving disabled the session's end leaves the file as it is.

@@ -100,8 +100,8 @@ TEST(DesktopHostAdding, JobFillsTheListOnItsThreadAndTheWindowReturnsToIdle)
         ASSERT_TRUE(f.jobList.find(id).has_value()) << "row " << row;
         EXPECT_TRUE(f.window->rows().isChecked(row));
     }
-    EXPECT_EQ(f.window->statusField(0)->text(), QStringLiteral("T99"));
-    EXPECT_EQ(f.window->statusField(1)->text(), QStringLiteral("T102: 3"));
+    EXPECT_EQ(f.window->statusField(0)->text(), QStringLiteral("T%1").arg(TextId::StatusBarReady));
+    EXPECT_EQ(f.window->statusField(1)->text(), QStringLiteral("T%1: 3").arg(TextId::StatusBarFiles));
 
     // A second job adds only what is new; unchecked when new files start unchecked.
     f.program.settings.checkNewFiles = 0;
@@ -238,9 +238,10 @@ TEST(DesktopHostDesktop, WebPagesFilesAndFoldersReachTheDesktop)
     f.host->openWebPage(5);
     f.host->openWebPage(3); // no such page
     ASSERT_EQ(opened.urls.size(), 3);
-    EXPECT_EQ(opened.urls[0], QUrl(info.text(24)));
-    EXPECT_EQ(opened.urls[1], QUrl(info.text(23)));
-    EXPECT_EQ(opened.urls[2].query(), QStringLiteral("s=%1&v=%2").arg(info.text(3), info.text(4)));
+    EXPECT_EQ(opened.urls[0], QUrl(info.text(InfoId::GermanWebSitePage)));
+    EXPECT_EQ(opened.urls[1], QUrl(info.text(InfoId::WebSitePage)));
+    EXPECT_EQ(opened.urls[2].query(),
+              QStringLiteral("s=%1&v=%2").arg(info.text(InfoId::Identifier), info.text(InfoId::Version)));
 
     // A name with a blank and "#" stays one file.
     opened.urls.clear();

@@ -78,7 +78,13 @@ TEST(DesktopNotifier, NoticeNamesFilesFailuresAndSizes)
     rows.append({FileResult{2, QStringLiteral("/out/b.mp3"), -1, FileStatus::EncodingFailed, QString()}, std::nullopt});
     const BatchNotice notice = MakeBatchNotice(QStringLiteral("Sonivex"), rows, 3, texts);
     EXPECT_EQ(notice.summary, QStringLiteral("Sonivex"));
-    EXPECT_EQ(notice.body, QStringLiteral("T232\nT233: 2  (4.00 MB)  T234: 1  T235: 1\nT236: 4.00 MB -> 1.00 MB  (-75.00%)"));
+    EXPECT_EQ(notice.body,
+              QStringLiteral("T%1\nT%2: 2  (4.00 MB)  T%3: 1  T%4: 1\nT%5: 4.00 MB -> 1.00 MB  (-75.00%)")
+                  .arg(TextId::SummaryFrame)
+                  .arg(TextId::FilesProcessed)
+                  .arg(TextId::FilesSkipped)
+                  .arg(TextId::FilesFailed)
+                  .arg(TextId::TotalSize));
 }
 
 } // namespace

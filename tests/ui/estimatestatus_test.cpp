@@ -42,7 +42,7 @@ QString shownEstimate(MainWindowFixture &f)
 TEST(EstimateStatus, FollowsTheCheckedFilesAndTheSettings)
 {
     MainWindowFixture f;
-    f.texts.entries[PlanText::StatusEstimate] = QStringLiteral("%1 checked: %2 MB after, %3 MB saved");
+    f.texts.entries[TextId::SavingEstimate] = QStringLiteral("%1 checked: %2 MB after, %3 MB saved");
     EXPECT_EQ(shownEstimate(f), QString()) << "nothing checked, nothing estimated";
 
     addSong(f, "a.mp3", 256); // 3.05 MB

@@ -25,7 +25,7 @@ TEST(InformationWindow, TextFollowsTheLayoutWithTheOptionalLineOnlyWhenGiven)
     const QStringList tail = {"", "I50", "", "", "I8", "", "Website: I11", "Email: I10"};
     InfoTable info = numberedInfo();
     EXPECT_EQ(ProgramInformationText(info), (head + QStringList{"", "I49"} + tail).join("\r\n"));
-    info.entries[49] = "-";
+    info.entries[InfoId::OptionalLine] = "-";
     EXPECT_EQ(ProgramInformationText(info), (head + tail).join("\r\n"));
 }
 
@@ -41,7 +41,7 @@ TEST(InformationWindow, ShowsTheTextReadOnlyAndClosesByOkOrEscape)
     };
     for (const auto &[name, close] : closers) {
         InformationWindow window(texts, numberedInfo());
-        EXPECT_EQ(window.windowTitle(), "T135");
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("T%1").arg(TextId::ProgramInformationTitle));
         EXPECT_TRUE(window.textBox()->isReadOnly());
         EXPECT_TRUE(window.textBox()->toPlainText().startsWith("I1 I4\nI13\n"));
         EXPECT_GE(window.minimumWidth(), 360);
@@ -61,7 +61,7 @@ TEST(InformationWindow, TheTextScrollsAndGrowsWithTheWindow)
 {
     TextTable texts;
     InfoTable info = numberedInfo();
-    info.entries[30] = QString("A long line of words that has to wrap inside the box. ").repeated(10);
+    info.entries[InfoId::WarrantyNote] = QString("A long line of words that has to wrap inside the box. ").repeated(10);
     InformationWindow window(texts, info);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -67,21 +67,21 @@ TEST(MainWindowCommands, EveryNumberReachesItsCommand)
          },
          [](auto &f) { return f.host.presetSaves == 1; }},
         {{18, 62}, "quick start", none,
-         [](auto &f) { return f.host.notices.size() == 1 && f.host.notices[0].title == "T41 - T42"; }},
-        {{63}, "bitrate help", none, [](auto &f) { return f.host.notices.value(0).title == "T41 - T43"; }},
+         [](auto &f) { return f.host.notices.size() == 1 && f.host.notices[0].title == QStringLiteral("T%1 - T%2").arg(TextId::HelpMenu).arg(TextId::QuickStartItem); }},
+        {{63}, "bitrate help", none, [](auto &f) { return f.host.notices.value(0).title == QStringLiteral("T%1 - T%2").arg(TextId::HelpMenu).arg(TextId::ModesAndChannelsItem); }},
         {{64, 65, 66, 67, 68, 69, 70}, "help topics", none, [](auto &f) { return f.host.notices.size() == 1; }},
         {{74}, "about", none,
          [](auto &f) { return f.host.notices.size() == 1 && f.host.notices[0].title.isEmpty(); }},
         {{19}, "stop adding", [](auto &f) { f.host.busy = true; }, [](auto &f) { return f.host.aborts == 1; }},
         {{22, 81}, "start batch", none, [](auto &f) { return f.host.batches.size() == 1; }},
-        {{26}, "exit asks first", none, [](auto &f) { return f.host.questions == QStringList{"T286|T289"}; }},
+        {{26}, "exit asks first", none, [](auto &f) { return f.host.questions == QStringList{QStringLiteral("T%1|T%2").arg(TextId::QuestionTitle).arg(TextId::QuitQuestion)}; }},
         {{27}, "keep on top", none, [](auto &f) { return f.options.stayOnTop == 1; }},
         {{28}, "exit after batch", none, [](auto &f) { return f.settings.exitAfterBatch == 1; }},
         {{29}, "subfolders", none, [](auto &f) { return f.settings.recurseFolders == 0; }},
         {{30}, "repair", none, [](auto &f) { return f.settings.repairInvalid == 0; }},
         {{31}, "check new files", none, [](auto &f) { return f.settings.checkNewFiles == 0; }},
         {{33, 34, 40, 46}, "language", none, [](auto &f) { return f.host.languageCommands.size() == 1; }},
-        {{47}, "reset layout asks", none, [](auto &f) { return f.host.questions == QStringList{"T286|T294"}; }},
+        {{47}, "reset layout asks", none, [](auto &f) { return f.host.questions == QStringList{QStringLiteral("T%1|T%2").arg(TextId::QuestionTitle).arg(TextId::ResetLayoutQuestion)}; }},
         {{49}, "save as new preset", none, [](auto &f) { return f.host.presetManagerModes == QList<int>{1}; }},
         {{61}, "preset manager", none, [](auto &f) { return f.host.presetManagerModes == QList<int>{0}; }},
         {{71}, "web page", none, [](auto &f) { return f.host.webPages == QList<int>{4}; }},
@@ -239,7 +239,7 @@ TEST(MainWindowList, SortingThenRemovingTakesTheSelectedFiles)
     ASSERT_EQ(f.jobList.count(), 1);
     EXPECT_TRUE(f.jobList.find(a).has_value());
     EXPECT_EQ(shownIds(*f.window), (QList<std::int32_t>{a}));
-    EXPECT_EQ(f.window->statusField(1)->text(), "T102: 1");
+    EXPECT_EQ(f.window->statusField(1)->text(), QStringLiteral("T%1: 1").arg(TextId::StatusBarFiles));
 }
 
 TEST(MainWindowList, HeaderOfTheCheckColumnInvertsEveryCheckMark)
@@ -381,7 +381,7 @@ TEST(MainWindowClose, QuestionOnlyWhenTheListHoldsFiles)
     one.addFile("a.mp3", "A", 5000, false); // even unchecked
     one.host.answers = {false};
     one.window->close();
-    EXPECT_EQ(one.host.questions, QStringList{"T286|T289"});
+    EXPECT_EQ(one.host.questions, QStringList{QStringLiteral("T%1|T%2").arg(TextId::QuestionTitle).arg(TextId::QuitQuestion)});
     EXPECT_EQ(one.host.shutdowns, 0);
     one.host.answers = {true};
     one.window->dispatch(26);
@@ -404,7 +404,7 @@ TEST(MainWindowAdding, AddingStateTakesAwayTheListCommands)
             EXPECT_EQ(f.window->shortcut(number)->isEnabled(), !adding) << "shortcut " << number;
         for (int number : kept)
             EXPECT_TRUE(f.window->shortcut(number)->isEnabled()) << "shortcut " << number;
-        EXPECT_EQ(f.window->statusField(0)->text(), adding ? "T100" : "T99");
+        EXPECT_EQ(f.window->statusField(0)->text(), adding ? QStringLiteral("T%1").arg(TextId::StatusBarAdding) : QStringLiteral("T%1").arg(TextId::StatusBarReady));
         EXPECT_TRUE(f.window->settingsPanel()->isEnabled());
     };
     check(false);
@@ -469,14 +469,14 @@ TEST(MainWindowMenus, MenusCarryTheirTextsAndMarks)
     MainWindowFixture f;
     QList<QAction *> titles = f.window->menuBar()->actions();
     ASSERT_EQ(titles.size(), 5);
-    const QStringList expected = {"T2", "T10", "T12", "T39", "T41"};
+    const QStringList expected = {QStringLiteral("T%1").arg(TextId::FileMenu), QStringLiteral("T%1").arg(TextId::ListMenu), QStringLiteral("T%1").arg(TextId::SettingsMenu), QStringLiteral("T%1").arg(TextId::PresetsMenu), QStringLiteral("T%1").arg(TextId::HelpMenu)};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(titles[i]->text(), expected[i]);
-    EXPECT_EQ(f.window->action(23)->text(), "T4...\tT0+L");
-    EXPECT_EQ(f.window->action(25)->text(), "T8\tT1");
-    EXPECT_EQ(f.window->action(116)->text(), "T88\tEnter");
-    EXPECT_EQ(f.window->action(62)->text(), "T42\tF1");
-    EXPECT_EQ(f.window->action(50)->text(), f.presets.presets[0].name + "\tT0+0");
+    EXPECT_EQ(f.window->action(23)->text(), QStringLiteral("T%1...\tT%2+L").arg(TextId::AddFilesItem).arg(TextId::ControlKeyName));
+    EXPECT_EQ(f.window->action(25)->text(), QStringLiteral("T%1\tT%2").arg(TextId::RemoveSelectedItem).arg(TextId::DeleteKeyName));
+    EXPECT_EQ(f.window->action(116)->text(), QStringLiteral("T%1\tEnter").arg(TextId::OpenItem));
+    EXPECT_EQ(f.window->action(62)->text(), QStringLiteral("T%1\tF1").arg(TextId::QuickStartItem));
+    EXPECT_EQ(f.window->action(50)->text(), f.presets.presets[0].name + QStringLiteral("\tT%1+0").arg(TextId::ControlKeyName));
     EXPECT_FALSE(f.window->action(48)->isEnabled()) << "start preset 0";
     EXPECT_TRUE(f.window->action(36)->isChecked()) << "English is the current language";
     // The default columns: path, title, artist, size, bitrate, channels and sample rate shown.
@@ -497,19 +497,18 @@ TEST(MainWindowMenus, ToolbarButtonsAndMenuItemsShareOneActionPerCommand)
     {
         int item, button;
         QAction *action;
-        const char *text;
-        const char *tip;
-    } pairs[] = {{23, 78, c.addFiles, "T56", "T57"},
-                 {24, 79, c.addFolder, "T58", "T59"},
-                 {25, 80, c.removeRows, "T60", "T61"},
-                 {22, 81, c.start, "T62", "T63"}};
+        int text, tip; // entries of the placeholder table
+    } pairs[] = {{23, 78, c.addFiles, TextId::AddFilesButton, TextId::AddFilesButtonTip},
+                 {24, 79, c.addFolder, TextId::AddFolderButton, TextId::AddFolderButtonTip},
+                 {25, 80, c.removeRows, TextId::RemoveButton, TextId::RemoveButtonTip},
+                 {22, 81, c.start, TextId::StartButton, TextId::StartButtonTip}};
     for (const auto &p : pairs) {
         EXPECT_EQ(f.window->action(p.item), p.action) << p.item;
         EXPECT_EQ(f.window->action(p.button), p.action) << p.button;
         auto *button = qobject_cast<QToolButton *>(f.window->toolbar()->widgetForAction(p.action));
         ASSERT_NE(button, nullptr) << p.button;
-        EXPECT_EQ(button->text(), p.text);
-        EXPECT_EQ(button->toolTip(), p.tip);
+        EXPECT_EQ(button->text(), QStringLiteral("T%1").arg(p.text));
+        EXPECT_EQ(button->toolTip(), QStringLiteral("T%1").arg(p.tip));
         EXPECT_FALSE(p.action->isIconVisibleInMenu());
     }
     f.host.chosenFolder = "/music/z";

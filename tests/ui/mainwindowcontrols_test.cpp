@@ -93,7 +93,7 @@ TEST(KeepDatesOption, MainWindowAndEncoderOptionsShowTheSameSetting)
     MainWindowFixture f;
     QCheckBox *shown = f.window->settingsPanel()->keepDatesCheck;
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->text(), QStringLiteral("T109"));
+    EXPECT_EQ(shown->text(), QStringLiteral("T%1").arg(TextId::KeepDatesOption));
     EXPECT_FALSE(shown->isChecked()) << "the built-in presets keep no dates";
 
     // Ticked in the main window: the encoder options open with it ticked; unticked there and

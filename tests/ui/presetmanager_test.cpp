@@ -62,9 +62,10 @@ protected:
     }
 };
 
-// Placeholder texts ("T42" for entry 42), the built-in presets and a Presets file path in a
-// temporary folder. The main window is stood in for by the current settings, a counter of menu
-// rebuilds and a settings reader that marks what it read.
+// Placeholder texts ("T42" for entry 42, and "P0" to "P5" naming the built-in presets), the
+// built-in presets and a Presets file path in a temporary folder. The main window is stood in for
+// by the current settings, a counter of menu rebuilds and a settings reader that marks what it
+// read.
 struct ManagerFixture
 {
     TextTable texts;
@@ -83,6 +84,8 @@ struct ManagerFixture
     {
         for (int i = 0; i < TextTable::EntryCount; ++i)
             texts.entries.append(QStringLiteral("T%1").arg(i));
+        for (int k = 0; k < BuiltInPresetCount; ++k)
+            texts.entries[TextId::FirstBuiltInPresetName + k] = QStringLiteral("P%1").arg(k);
         file = folder.filePath(QStringLiteral("Presets"));
         defaults = PresetDefaults::fromTexts(texts, folder.path() + QStringLiteral("/"));
         store.presets.append(BuiltInPreset(0, defaults));
@@ -162,23 +165,23 @@ void selectRow(QListWidget *list, int row)
     list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
 }
 
-const QStringList BuiltInNames{"T144", "T145", "T146", "T147", "T148"};
+const QStringList BuiltInNames{"P1", "P2", "P3", "P4", "P5"};
 
 TEST(PresetManager, OpensWithTheListTheStartPresetAndRowZeroSelected)
 {
     ManagerFixture f;
     f.store.startPreset = 4;
     auto dialog = f.manager();
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("T141"));
-    EXPECT_EQ(dialog->explanation()->text(), QStringLiteral("T142"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("T%1").arg(TextId::PresetManagerTitle));
+    EXPECT_EQ(dialog->explanation()->text(), QStringLiteral("T%1").arg(TextId::PresetManagerExplanation));
     EXPECT_EQ(rows(dialog->list()),
-              QStringList({"1)  T144", "2)  T145", "3)  T146", "4)  T147", "5)  T148"}));
+              QStringList({"1)  P1", "2)  P2", "3)  P3", "4)  P4", "5)  P5"}));
     EXPECT_EQ(selected(dialog->list()), 0);
-    EXPECT_EQ(items(dialog->startCombo()).first(), QStringLiteral("0)  T143"));
+    EXPECT_EQ(items(dialog->startCombo()).first(), "0)  P0");
     EXPECT_EQ(dialog->startCombo()->count(), 6);
     EXPECT_EQ(dialog->startCombo()->currentIndex(), 4);
     EXPECT_EQ(dialog->initialStart(), 4);
-    EXPECT_EQ(dialog->startLabel()->text(), QStringLiteral("T155:"));
+    EXPECT_EQ(dialog->startLabel()->text(), QStringLiteral("T%1:").arg(TextId::StartPresetLabel));
     EXPECT_TRUE(dialog->okButton()->isDefault());
 
     // A start preset beyond the last preset shows and becomes preset 0.
@@ -232,7 +235,7 @@ TEST(PresetManager, SavingANewPresetAppendsItAndWritesTheFileOnClose)
         EXPECT_FALSE(QFile::exists(f.file)) << "written only when the dialog closes";
         d.okButton()->click();
     });
-    EXPECT_EQ(f.questions.asked, QStringList({"name:T150"}));
+    EXPECT_EQ(f.questions.asked, QStringList({QStringLiteral("name:T%1").arg(TextId::NewPresetNameQuestion)}));
     EXPECT_EQ(f.settingsReads, 1);
     EXPECT_EQ(f.rebuilds, 1);
     int start = -1;
@@ -246,9 +249,9 @@ TEST(PresetManager, ANameTakenIgnoringCaseAsksWhetherToReplace)
 {
     struct Case { const char *name; bool replace; QStringList names; int row; bool asked; };
     const Case cases[] = {
-        {"t146", true, {"T144", "T145", "t146", "T147", "T148"}, 2, true},
-        {"t146", false, BuiltInNames + QStringList{"t146 2"}, 5, true},
-        {"T143", true, BuiltInNames + QStringList{"T143"}, 5, false}, // preset 0's name is free
+        {"p3", true, {"P1", "P2", "p3", "P4", "P5"}, 2, true},
+        {"p3", false, BuiltInNames + QStringList{"p3 2"}, 5, true},
+        {"P0", true, BuiltInNames + QStringList{"P0"}, 5, false}, // preset 0's name is free
     };
     for (const Case &c : cases) {
         ManagerFixture f;
@@ -261,7 +264,7 @@ TEST(PresetManager, ANameTakenIgnoringCaseAsksWhetherToReplace)
             d.close();
         });
         const auto where = testing::Message() << c.name << (c.replace ? " yes" : " no");
-        EXPECT_EQ(f.questions.asked.contains(QStringLiteral("T286|T292")), c.asked) << where;
+        EXPECT_EQ(f.questions.asked.contains(QStringLiteral("T%1|T%2").arg(TextId::QuestionTitle).arg(TextId::ReplacePresetQuestion)), c.asked) << where;
         EXPECT_EQ(selectedRow, c.row) << where;
         int start = -1;
         EXPECT_EQ(f.storedNames(&start), c.names) << where;
@@ -286,7 +289,7 @@ TEST(PresetManager, CancelledOrEmptyNameChangesNothingInEitherMode)
             } else {
                 f.manager()->run(mode);
             }
-            EXPECT_EQ(f.questions.asked, QStringList({"name:T150"})) << mode;
+            EXPECT_EQ(f.questions.asked, QStringList({QStringLiteral("name:T%1").arg(TextId::NewPresetNameQuestion)})) << mode;
             EXPECT_EQ(f.store, before) << mode;
             EXPECT_EQ(f.settingsReads, 0) << mode;
             EXPECT_EQ(f.rebuilds, 0) << mode;
@@ -336,7 +339,7 @@ TEST(PresetManager, DeletingRenumbersClearsTheSelectionAndTheStartPreset)
     f.manage([&](PresetManager &d) {
         selectRow(d.list(), 1);
         d.deleteButton()->click();
-        EXPECT_EQ(rows(d.list()), QStringList({"1)  T144", "2)  T146", "3)  T147", "4)  T148"}));
+        EXPECT_EQ(rows(d.list()), QStringList({"1)  P1", "2)  P3", "3)  P4", "4)  P5"}));
         EXPECT_EQ(selected(d.list()), -1);
         EXPECT_FALSE(d.deleteButton()->isEnabled());
         EXPECT_FALSE(d.upButton()->isEnabled());
@@ -347,7 +350,7 @@ TEST(PresetManager, DeletingRenumbersClearsTheSelectionAndTheStartPreset)
     });
     EXPECT_TRUE(f.questions.asked.isEmpty());
     int start = -1;
-    EXPECT_EQ(f.storedNames(&start), QStringList({"T144", "T146", "T147", "T148"}));
+    EXPECT_EQ(f.storedNames(&start), QStringList({"P1", "P3", "P4", "P5"}));
     EXPECT_EQ(start, 0);
     EXPECT_EQ(f.rebuilds, 1);
 }
@@ -356,10 +359,10 @@ TEST(PresetManager, MovingSwapsWithTheNeighbourAndMakesPresetZeroTheStart)
 {
     struct Case { int row; bool up; int newRow; QStringList names; };
     const Case cases[] = {
-        {2, true, 1, {"T144", "T146", "T145", "T147", "T148"}},
-        {2, false, 3, {"T144", "T145", "T147", "T146", "T148"}},
-        {1, true, 0, {"T145", "T144", "T146", "T147", "T148"}},
-        {3, false, 4, {"T144", "T145", "T146", "T148", "T147"}},
+        {2, true, 1, {"P1", "P3", "P2", "P4", "P5"}},
+        {2, false, 3, {"P1", "P2", "P4", "P3", "P5"}},
+        {1, true, 0, {"P2", "P1", "P3", "P4", "P5"}},
+        {3, false, 4, {"P1", "P2", "P3", "P5", "P4"}},
     };
     for (const Case &c : cases) {
         ManagerFixture f;
@@ -428,7 +431,7 @@ TEST(PresetManager, RestoringDeletesTheFileAndWritesOnlyWhenSomethingChangesLate
             d.deleteButton()->click(); // a change before restoring does not count any more
             d.restoreButton()->click();
             EXPECT_FALSE(QFile::exists(f.file)) << c.name;
-            EXPECT_EQ(rows(d.list()), QStringList({"1)  T144", "2)  T145", "3)  T146", "4)  T147", "5)  T148"}));
+            EXPECT_EQ(rows(d.list()), QStringList({"1)  P1", "2)  P2", "3)  P3", "4)  P4", "5)  P5"}));
             EXPECT_EQ(selected(d.list()), 0);
             EXPECT_EQ(d.startCombo()->count(), 6);
             EXPECT_EQ(d.startCombo()->currentIndex(), 0);
@@ -437,7 +440,7 @@ TEST(PresetManager, RestoringDeletesTheFileAndWritesOnlyWhenSomethingChangesLate
             c.after(d);
             d.close();
         });
-        EXPECT_EQ(f.questions.asked, QStringList({"T286|T293"})) << c.name;
+        EXPECT_EQ(f.questions.asked, QStringList({QStringLiteral("T%1|T%2").arg(TextId::QuestionTitle).arg(TextId::RestorePresetsQuestion)})) << c.name;
         int start = -1;
         EXPECT_EQ(f.storedNames(&start), c.file) << c.name;
         EXPECT_EQ(start, c.start) << c.name;
@@ -463,8 +466,8 @@ TEST(PresetManager, RestoringDeletesTheFileAndWritesOnlyWhenSomethingChangesLate
 TEST(PresetManager, OnlyTheWidthChangesAndTheButtonsHoldTheirTexts)
 {
     ManagerFixture f;
-    f.texts.entries[149] = QStringLiteral("Save the current settings as a new preset...");
-    f.texts.entries[155] = QStringLiteral("The preset applied at every start");
+    f.texts.entries[TextId::SaveAsNewButton] = QStringLiteral("Save the current settings as a new preset...");
+    f.texts.entries[TextId::StartPresetLabel] = QStringLiteral("The preset applied at every start");
     auto dialog = f.manager();
     dialog->show();
     EXPECT_EQ(dialog->minimumHeight(), dialog->maximumHeight());

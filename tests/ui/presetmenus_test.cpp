@@ -59,7 +59,7 @@ TEST(PresetMenus, ANewPresetTakesTheWindowsSettingsAndAppearsInTheMenus)
 
     QAction *added = f.window->action(56);
     ASSERT_NE(added, nullptr);
-    EXPECT_EQ(added->text(), QStringLiteral("Night\tT0+6"));
+    EXPECT_EQ(added->text(), QStringLiteral("Night\tT%1+6").arg(TextId::ControlKeyName));
     EXPECT_TRUE(f.window->action(48)->isEnabled()) << "the new preset is the start preset";
     // The controls' fields come from the window; the others stay as the record held them.
     EncoderSettings expected = f.presets.presets.at(0).settings;
@@ -81,7 +81,8 @@ TEST(PresetMenus, MenusAreRebuiltOnlyWhenThePresetsChanged)
 
     f.run(PresetManager::Manage, [](PresetManager &d) { d.deleteButton()->click(); });
     ASSERT_NE(f.window->action(51), nullptr);
-    EXPECT_EQ(f.window->action(51)->text(), QStringLiteral("T145\tT0+1"));
+    EXPECT_EQ(f.window->action(51)->text(),
+              QStringLiteral("T%1\tT%2+1").arg(TextId::FirstBuiltInPresetName + 2).arg(TextId::ControlKeyName));
     EXPECT_EQ(f.window->action(55), nullptr);
 
     // Restoring alone writes nothing, but the menus show the built-in presets again.
@@ -89,7 +90,8 @@ TEST(PresetMenus, MenusAreRebuiltOnlyWhenThePresetsChanged)
     f.run(PresetManager::Manage, [](PresetManager &d) { d.restoreButton()->click(); });
     EXPECT_FALSE(QFile::exists(f.file));
     ASSERT_NE(f.window->action(55), nullptr);
-    EXPECT_EQ(f.window->action(55)->text(), QStringLiteral("T148\tT0+5"));
+    EXPECT_EQ(f.window->action(55)->text(),
+              QStringLiteral("T%1\tT%2+5").arg(TextId::FirstBuiltInPresetName + 5).arg(TextId::ControlKeyName));
 }
 
 } // namespace

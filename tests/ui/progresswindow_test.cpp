@@ -77,14 +77,14 @@ protected:
 TEST_F(ProgressWindowTest, PauseTogglesCaptionAndFlag)
 {
     ProgressWindow &w = open();
-    EXPECT_EQ(w.pauseButton()->text(), "T218");
+    EXPECT_EQ(w.pauseButton()->text(), QStringLiteral("T%1").arg(TextId::PauseButton));
     EXPECT_TRUE(w.pauseButton()->hasFocus() || QApplication::focusWidget() == nullptr);
     QTest::mouseClick(w.pauseButton(), Qt::LeftButton);
     EXPECT_EQ(state.pauseRequested.load(), 1);
-    EXPECT_EQ(w.pauseButton()->text(), "T219");
+    EXPECT_EQ(w.pauseButton()->text(), QStringLiteral("T%1").arg(TextId::ResumeButton));
     QTest::mouseClick(w.pauseButton(), Qt::LeftButton);
     EXPECT_EQ(state.pauseRequested.load(), 0);
-    EXPECT_EQ(w.pauseButton()->text(), "T218");
+    EXPECT_EQ(w.pauseButton()->text(), QStringLiteral("T%1").arg(TextId::PauseButton));
     EXPECT_TRUE(questions.isEmpty());
 }
 
@@ -92,7 +92,8 @@ TEST_F(ProgressWindowTest, StopAnsweredNoChangesNothing)
 {
     ProgressWindow &w = open();
     QTest::mouseClick(w.stopButton(), Qt::LeftButton);
-    EXPECT_EQ(questions, QStringList{"T286|T288"});
+    EXPECT_EQ(questions,
+              QStringList{QStringLiteral("T%1|T%2").arg(TextId::QuestionTitle).arg(TextId::StopBatchQuestion)});
     EXPECT_EQ(questionWhileAsking, QList<int>{1}); // the worker holds while the user decides
     EXPECT_EQ(state.stopQuestionOpen.load(), 0);
     EXPECT_EQ(state.stopRequested.load(), 0);
@@ -150,7 +151,8 @@ TEST_F(ProgressWindowTest, ClosingAsksWhetherToStopTheBatch)
         answers = {c.answer};
         c.close(w);
         QApplication::processEvents();
-        EXPECT_EQ(questions, QStringList{"T286|T288"});
+        EXPECT_EQ(questions,
+                  QStringList{QStringLiteral("T%1|T%2").arg(TextId::QuestionTitle).arg(TextId::StopBatchQuestion)});
         EXPECT_EQ(questionWhileAsking, QList<int>{1});
         EXPECT_EQ(state.stopQuestionOpen.load(), 0);
         EXPECT_EQ(state.stopRequested.load(), c.answer ? 1 : 0);
@@ -165,7 +167,8 @@ TEST_F(ProgressWindowTest, ShutdownBoxIsCheckedOnlyAfterYes)
     ProgressWindow &w = open();
     answers = {false};
     w.shutdownBox()->click();
-    EXPECT_EQ(questions, QStringList{"T286|T216?"});
+    EXPECT_EQ(questions,
+              QStringList{QStringLiteral("T%1|T%2?").arg(TextId::QuestionTitle).arg(TextId::ShutDownOption)});
     EXPECT_FALSE(w.shutdownBox()->isChecked());
     EXPECT_EQ(state.shutdownWhenDone.load(), 0);
 
@@ -250,7 +253,7 @@ TEST_F(ProgressWindowTest, FilesInWorkGetALineEachBetweenTheFrames)
 
 TEST_F(ProgressWindowTest, LongTextsWidenTheSmallestWindow)
 {
-    texts.entries[214] = QStringLiteral("A caption far longer than its hundred pixels of room");
+    texts.entries[TextId::FilesLeftCaption] = QStringLiteral("A caption far longer than its hundred pixels of room");
     ProgressWindow &w = open();
     EXPECT_GT(w.minimumWidth(), 360);
     w.resize(w.minimumWidth(), w.height());
@@ -334,8 +337,8 @@ TEST_F(ProgressWindowTest, LinkControlsOpenTheirPages)
     ProgressWindow &text = open(ProgressWindow::Variant::Text);
     ASSERT_NE(text.linkButton(), nullptr);
     EXPECT_EQ(text.bannerLabel(), nullptr);
-    EXPECT_EQ(text.linkButton()->toolTip(), "T277");
-    EXPECT_EQ(text.offerText()->text(), "T272");
+    EXPECT_EQ(text.linkButton()->toolTip(), QStringLiteral("T%1").arg(TextId::OpensWebPageTip));
+    EXPECT_EQ(text.offerText()->text(), QStringLiteral("T%1").arg(TextId::WebsiteNotice));
     QTest::mouseClick(text.linkButton(), Qt::LeftButton);
     EXPECT_EQ(pages, QList<int>{4});
 
@@ -343,7 +346,7 @@ TEST_F(ProgressWindowTest, LinkControlsOpenTheirPages)
     ProgressWindow &banner = open(ProgressWindow::Variant::Banner);
     ASSERT_NE(banner.bannerLabel(), nullptr);
     EXPECT_EQ(banner.linkButton(), nullptr);
-    EXPECT_EQ(banner.bannerLabel()->toolTip(), "T277");
+    EXPECT_EQ(banner.bannerLabel()->toolTip(), QStringLiteral("T%1").arg(TextId::OpensWebPageTip));
     QTest::mouseClick(banner.bannerLabel(), Qt::RightButton);
     QTest::mouseClick(banner.bannerLabel(), Qt::LeftButton);
     EXPECT_EQ(pages, QList<int>{2});

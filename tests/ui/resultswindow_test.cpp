@@ -69,9 +69,13 @@ TEST_F(ResultsWindowTest, SummaryLinesCountTheBatchAndCompareTheFinishedFiles)
     addResult("a.mp3", 2 * MB, MB);
     addResult("b.mp3", 2 * MB, 0, FileStatus::EncodingFailed);
     open(false, 4);
-    EXPECT_EQ(window->countText(), "- T233: 2  (4.00 MB)  T234: 2  T235: 1");
-    EXPECT_EQ(window->sizeText(), "- T236: 2.00 MB -> 1.00 MB  (-50.00%)");
-    EXPECT_EQ(window->windowTitle(), "T231");
+    EXPECT_EQ(window->countText(),
+              QStringLiteral("- T%1: 2  (4.00 MB)  T%2: 2  T%3: 1")
+                  .arg(TextId::FilesProcessed)
+                  .arg(TextId::FilesSkipped)
+                  .arg(TextId::FilesFailed));
+    EXPECT_EQ(window->sizeText(), QStringLiteral("- T%1: 2.00 MB -> 1.00 MB  (-50.00%)").arg(TextId::TotalSize));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("T%1").arg(TextId::ResultsTitle));
 }
 
 TEST_F(ResultsWindowTest, EveryFileFailedGivesNothingToCompareGreyRowsAndReportsOnDoubleClick)
@@ -79,7 +83,7 @@ TEST_F(ResultsWindowTest, EveryFileFailedGivesNothingToCompareGreyRowsAndReports
     const int a = addResult("a.mp3", MB, 0, FileStatus::SourceMissing);
     const int b = addResult("b.mp3", MB, 0, FileStatus::EncodingFailed);
     open();
-    EXPECT_EQ(window->sizeText(), "- T237");
+    EXPECT_EQ(window->sizeText(), QStringLiteral("- T%1").arg(TextId::NothingToCompare));
     for (int id : {a, b}) {
         for (int column = 0; column < ResultsModel::ColumnCount; ++column)
             EXPECT_EQ(background(id, column).value<QColor>(), QColor(209, 209, 209)) << id << " " << column;
@@ -92,8 +96,9 @@ TEST_F(ResultsWindowTest, EveryFileFailedGivesNothingToCompareGreyRowsAndReports
     QTest::mouseDClick(window->list()->viewport(), Qt::LeftButton, {}, rect.center());
     ASSERT_EQ(desktop.notices.size(), 1);
     EXPECT_TRUE(desktop.opened.isEmpty());
-    EXPECT_TRUE(desktop.notices.first().endsWith("\r\nT253\r\n T258"));
-    EXPECT_EQ(desktop.noticeRecords.first().title, "T249");
+    EXPECT_TRUE(desktop.notices.first().endsWith(
+        QStringLiteral("\r\nT%1\r\n T%2").arg(TextId::ReportResult).arg(TextId::StatusEncodingFailed)));
+    EXPECT_EQ(desktop.noticeRecords.first().title, QStringLiteral("T%1").arg(TextId::FileReportTitle));
     EXPECT_EQ(desktop.noticeRecords.first().ownerWindow, window.get());
 }
 
@@ -190,7 +195,7 @@ TEST_F(ResultsWindowTest, RestoreCopiesTheSourceBackOverTheNewFile)
     }
     select({done, failed});
     window->restoreButton()->click();
-    EXPECT_EQ(desktop.questions, QStringList{"T290"});
+    EXPECT_EQ(desktop.questions, QStringList{QStringLiteral("T%1").arg(TextId::RestoreSourcesQuestion)});
     EXPECT_TRUE(desktop.informations.isEmpty());
     EXPECT_EQ(testsupport::readFile(output), QByteArray(3000, 's'));
     EXPECT_EQ(QFile::permissions(output) & QFileDevice::WriteOwner, 0); // the source's permissions
@@ -201,7 +206,7 @@ TEST_F(ResultsWindowTest, RestoreCopiesTheSourceBackOverTheNewFile)
     EXPECT_EQ(cell(done, ResultsModel::ChangeColumn), "0.00");
     EXPECT_EQ(cell(done, ResultsModel::BeforeColumn), cell(done, ResultsModel::AfterColumn));
     EXPECT_FALSE(background(done, ResultsModel::ChangeColumn).isValid());
-    EXPECT_EQ(window->sizeText(), "- T236: 0.00 MB -> 0.00 MB  (0.00%)");
+    EXPECT_EQ(window->sizeText(), QStringLiteral("- T%1: 0.00 MB -> 0.00 MB  (0.00%)").arg(TextId::TotalSize));
     // No temporary copy is left beside the target.
     EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.mp3"});
 }
@@ -227,7 +232,7 @@ TEST_F(ResultsWindowTest, RestoreThatFailsLeavesTheNewFileAndTellsOnce)
     QFile::remove(jobs.find(second)->path);
     select({first, second});
     window->restoreButton()->click();
-    EXPECT_EQ(desktop.informations, QStringList{"T281"});
+    EXPECT_EQ(desktop.informations, QStringList{QStringLiteral("T%1").arg(TextId::RestoreFailedNotice)});
     EXPECT_EQ(testsupport::readFile(results.at(0).outputPath), QByteArray(1000, 'o'));
     EXPECT_EQ(results.at(0).status, FileStatus::Done);
     EXPECT_EQ(cell(first, ResultsModel::ChangeColumn), "-66.67");
@@ -245,7 +250,9 @@ TEST_F(ResultsWindowTest, RestoreAndDeleteDoNothingWithoutSelectionOrWhenTheAnsw
     select({id});
     window->restoreButton()->click();
     window->deleteButton()->click();
-    EXPECT_EQ(desktop.questions, (QStringList{"T290", "T291"}));
+    EXPECT_EQ(desktop.questions,
+              (QStringList{QStringLiteral("T%1").arg(TextId::RestoreSourcesQuestion),
+                           QStringLiteral("T%1").arg(TextId::DeleteNewFilesQuestion)}));
     EXPECT_EQ(testsupport::readFile(results.at(0).outputPath), QByteArray(1000, 'o'));
     EXPECT_EQ(results.size(), 1);
 }
@@ -291,7 +298,7 @@ TEST_F(ResultsWindowTest, DeleteSendsNewFilesToTheTrashAndRemovesTheirRows)
     QFile::remove(results.at(1).outputPath);
     select({done, gone, sameAsSource});
     QTest::keyClick(window.get(), Qt::Key_Delete);
-    EXPECT_EQ(desktop.questions, QStringList{"T291"});
+    EXPECT_EQ(desktop.questions, QStringList{QStringLiteral("T%1").arg(TextId::DeleteNewFilesQuestion)});
     EXPECT_TRUE(desktop.informations.isEmpty());
 
     const QString trash = path("home/.local/share/Trash/");
@@ -308,7 +315,7 @@ TEST_F(ResultsWindowTest, DeleteSendsNewFilesToTheTrashAndRemovesTheirRows)
     EXPECT_EQ(results.at(0).id, gone);
     EXPECT_TRUE(QFile::exists(jobs.find(sameAsSource)->path));
     EXPECT_TRUE(QFile::exists(path("out/d.mp3")));
-    EXPECT_EQ(window->sizeText(), "- T236: 0.01 MB -> 0.00 MB  (-66.67%)");
+    EXPECT_EQ(window->sizeText(), QStringLiteral("- T%1: 0.01 MB -> 0.00 MB  (-66.67%)").arg(TextId::TotalSize));
 }
 
 TEST_F(ResultsWindowTest, DeleteThatCannotReachTheTrashKeepsTheFileAndTells)
@@ -320,7 +327,7 @@ TEST_F(ResultsWindowTest, DeleteThatCannotReachTheTrashKeepsTheFileAndTells)
     open();
     select({id});
     window->deleteButton()->click();
-    EXPECT_EQ(desktop.informations, QStringList{"T282"});
+    EXPECT_EQ(desktop.informations, QStringList{QStringLiteral("T%1").arg(TextId::DeleteFailedNotice)});
     EXPECT_EQ(testsupport::readFile(path("out/a.mp3")), QByteArray(1000, 'o'));
     EXPECT_EQ(shownIds(), QList<int>{id});
 }
@@ -379,8 +386,8 @@ TEST_F(ResultsWindowTest, AKeptSourceIsNoFailureNoNewFileAndLeavesTheList)
     results.replace(1, result);
     const QByteArray source = testsupport::readFile(result.outputPath);
     open(true);
-    EXPECT_EQ(window->countText(), "- T233: 2  (3.00 MB)");
-    EXPECT_EQ(window->sizeText(), "- T236: 3.00 MB -> 2.00 MB  (-33.33%)");
+    EXPECT_EQ(window->countText(), QStringLiteral("- T%1: 2  (3.00 MB)").arg(TextId::FilesProcessed));
+    EXPECT_EQ(window->sizeText(), QStringLiteral("- T%1: 3.00 MB -> 2.00 MB  (-33.33%)").arg(TextId::TotalSize));
     EXPECT_EQ(cell(kept, ResultsModel::ChangeColumn), "0.00");
     EXPECT_EQ(cell(kept, ResultsModel::BeforeColumn), "1.00");
     EXPECT_EQ(cell(kept, ResultsModel::AfterColumn), "1.00");
@@ -391,7 +398,7 @@ TEST_F(ResultsWindowTest, AKeptSourceIsNoFailureNoNewFileAndLeavesTheList)
     showActive();
     select({kept});
     QTest::keyClick(window.get(), Qt::Key_Delete);
-    EXPECT_EQ(desktop.questions, QStringList{"T291"});
+    EXPECT_EQ(desktop.questions, QStringList{QStringLiteral("T%1").arg(TextId::DeleteNewFilesQuestion)});
     EXPECT_EQ(testsupport::readFile(result.outputPath), source);
     EXPECT_EQ(shownIds(), (QList<int>{done, kept}));
     const QRect rect = window->list()->visualRect(window->model()->index(window->model()->rowOfId(kept), 1));
@@ -399,7 +406,8 @@ TEST_F(ResultsWindowTest, AKeptSourceIsNoFailureNoNewFileAndLeavesTheList)
     QTest::mouseDClick(window->list()->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_TRUE(desktop.opened.isEmpty());
     ASSERT_EQ(desktop.notices.size(), 1);
-    EXPECT_TRUE(desktop.notices.first().endsWith("\r\nT253\r\n T306"));
+    EXPECT_TRUE(desktop.notices.first().endsWith(
+        QStringLiteral("\r\nT%1\r\n T%2").arg(TextId::ReportResult).arg(TextId::StatusNotSmaller)));
 
     // Done with, like a re-encoded file: closing with the box ticked takes it off the list.
     window->okButton()->click();
@@ -409,7 +417,7 @@ TEST_F(ResultsWindowTest, AKeptSourceIsNoFailureNoNewFileAndLeavesTheList)
 
 TEST_F(ResultsWindowTest, ALeftOutFileShowsItsReasonAndTheEstimateMeetsTheSaving)
 {
-    texts.entries[PlanText::EstimateAndActual] = QStringLiteral("estimated %1, actual %2");
+    texts.entries[TextId::EstimateAndActual] = QStringLiteral("estimated %1, actual %2");
     const int done = addResult("a.mp3", 2 * MB, MB);
     const int left = addResult("b.mp3", MB, 0, FileStatus::LeftOut);
     FileResult result = results.at(0);
@@ -423,8 +431,8 @@ TEST_F(ResultsWindowTest, ALeftOutFileShowsItsReasonAndTheEstimateMeetsTheSaving
     const QString source = jobs.find(left)->path;
     const QByteArray sourceBytes = testsupport::readFile(source);
     open();
-    EXPECT_EQ(window->countText(), "- T233: 2  (3.00 MB)");
-    EXPECT_EQ(window->sizeText(), "- T236: 3.00 MB -> 2.00 MB  (-33.33%)");
+    EXPECT_EQ(window->countText(), QStringLiteral("- T%1: 2  (3.00 MB)").arg(TextId::FilesProcessed));
+    EXPECT_EQ(window->sizeText(), QStringLiteral("- T%1: 3.00 MB -> 2.00 MB  (-33.33%)").arg(TextId::TotalSize));
     EXPECT_EQ(window->estimateText(), "- estimated 0.80, actual 1.00");
     EXPECT_EQ(cell(left, ResultsModel::ChangeColumn), "0.00");
     EXPECT_EQ(cell(left, ResultsModel::AfterColumn), "1.00");
@@ -440,7 +448,9 @@ TEST_F(ResultsWindowTest, ALeftOutFileShowsItsReasonAndTheEstimateMeetsTheSaving
     QTest::mouseDClick(window->list()->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_TRUE(desktop.opened.isEmpty());
     ASSERT_EQ(desktop.notices.size(), 1);
-    EXPECT_TRUE(desktop.notices.first().endsWith("\r\nT253\r\n T314\r\n (already at the target)"))
+    EXPECT_TRUE(desktop.notices.first().endsWith(QStringLiteral("\r\nT%1\r\n T%2\r\n (already at the target)")
+                                                     .arg(TextId::ReportResult)
+                                                     .arg(TextId::StatusLeftOut)))
         << desktop.notices.first().toStdString();
 
     window->okButton()->click();
@@ -509,7 +519,7 @@ TEST_F(ResultsWindowTest, ARepairedFileSaysSoBesideItsName)
     result.repaired = true;
     results.replace(0, result);
     open();
-    EXPECT_EQ(cell(repaired, ResultsModel::NameColumn), "a.mp3 (T301)");
+    EXPECT_EQ(cell(repaired, ResultsModel::NameColumn), QStringLiteral("a.mp3 (T%1)").arg(TextId::RepairedFirstNote));
     EXPECT_EQ(cell(plain, ResultsModel::NameColumn), "b.mp3");
 }
 
@@ -520,8 +530,9 @@ TEST_F(ResultsWindowTest, WhenSourcesWereReplacedNothingCanBeRestoredOrOpenedAsS
     EXPECT_FALSE(window->restoreButton()->isEnabled());
     const QList<QAction *> items = window->contextMenu()->actions();
     ASSERT_EQ(items.size(), 10);
-    EXPECT_EQ(items.at(0)->text(), "T89\tEnter");
-    EXPECT_EQ(items.at(1)->text(), "T91\tT0+E");
+    EXPECT_EQ(items.at(0)->text(), QStringLiteral("T%1\tEnter").arg(TextId::OpenOutputFileItem));
+    EXPECT_EQ(items.at(1)->text(),
+              QStringLiteral("T%1\tT%2+E").arg(TextId::ShowInFileManagerItem).arg(TextId::ControlKeyName));
     EXPECT_FALSE(items.at(3)->isEnabled());
     EXPECT_FALSE(items.at(4)->isEnabled());
     EXPECT_TRUE(items.at(6)->isEnabled());

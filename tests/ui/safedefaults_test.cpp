@@ -69,9 +69,9 @@ TEST(SafeDefaults, ReturnAnswersNoToEveryRiskyQuestion)
     };
     const Case cases[] = {
         // The start command's question before replacing the sources goes through the host.
-        {"replace the sources", [&] { return host.askYesNo(nullptr, texts.text(286), texts.text(287)); }},
+        {"replace the sources", [&] { return host.askYesNo(nullptr, texts.text(TextId::QuestionTitle), texts.text(TextId::ReplaceSourcesQuestion)); }},
         // Questions of the batch (asked on the worker's behalf).
-        {"batch question", [&] { return batch.askYesNo(texts.text(286), texts.text(287)); }},
+        {"batch question", [&] { return batch.askYesNo(texts.text(TextId::QuestionTitle), texts.text(TextId::ReplaceSourcesQuestion)); }},
         // The progress window's own questions: the shutdown box and the stop question.
         {"shut down", [&] {
              progress.shutdownBox()->click();

@@ -34,8 +34,8 @@ struct RunningProgram
     {
         for (int i = 0; i < TextTable::EntryCount; ++i)
             program.texts.entries.append(QStringLiteral("T%1").arg(i));
-        program.texts.entries[NothingAddedText] = QStringLiteral("nothing from %1");
-        program.texts.entries[OutputFilesLeftOutText] = QStringLiteral("%1 left out");
+        program.texts.entries[TextId::NothingAddedFrom] = QStringLiteral("nothing from %1");
+        program.texts.entries[TextId::OutputFilesLeftOut] = QStringLiteral("%1 left out");
         LoadInfoTable(program.info);
         program.paths = DataPaths::forDataFolder(folder.filePath(QStringLiteral("data/")));
         QDir().mkpath(program.paths.dataFolder);

@@ -335,16 +335,18 @@ TEST(TextFitColumns, ModeNamesFollowTheLanguage)
     SettingsPanel panel(texts);
     ASSERT_EQ(panel.modeCombo->count(), 3);
     for (int mode = 0; mode < 3; ++mode)
-        EXPECT_EQ(panel.modeCombo->itemText(mode), QStringLiteral("T%1").arg(BitrateModeNamesText + mode));
+        EXPECT_EQ(panel.modeCombo->itemText(mode), QStringLiteral("T%1").arg(TextId::FirstBitrateModeName + mode));
     ASSERT_EQ(panel.channelCombo->count(), 4);
     for (int mode = 0; mode < 4; ++mode)
-        EXPECT_EQ(panel.channelCombo->itemText(mode), QStringLiteral("T%1").arg(ChannelModeNamesText + mode));
+        EXPECT_EQ(panel.channelCombo->itemText(mode), QStringLiteral("T%1").arg(TextId::FirstChannelModeName + mode));
     InfoTable info;
     for (int i = 0; i < InfoTable::EntryCount; ++i)
         info.entries.append(QStringLiteral("I%1").arg(i));
     const QString help = BuildHelpNotice(texts, info, 2, 63).text;
-    EXPECT_TRUE(help.contains(QStringLiteral("- T%1: T166").arg(BitrateModeNamesText)));
-    EXPECT_TRUE(help.contains(QStringLiteral("- T%1: T175").arg(ChannelModeNamesText + 3)));
+    EXPECT_TRUE(
+        help.contains(QStringLiteral("- T%1: T%2").arg(TextId::FirstBitrateModeName).arg(TextId::ModesHelpConstant)));
+    EXPECT_TRUE(help.contains(
+        QStringLiteral("- T%1: T%2").arg(TextId::FirstChannelModeName + 3).arg(TextId::ModesHelpDualChannel)));
 
     // German has its own names.
     TextTable german;

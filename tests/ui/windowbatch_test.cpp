@@ -251,7 +251,8 @@ TEST_F(WindowBatchTest, StartRunsTheBatchAndShowsItsResults)
             EXPECT_EQ(model->rowCount(), 3);
             for (int row = 0; row < model->rowCount(); ++row)
                 EXPECT_EQ(model->row(row).status, FileStatus::Done) << model->row(row).name.toStdString();
-            EXPECT_TRUE(results->countText().contains(QStringLiteral("T233: 3"))) << results->countText().toStdString();
+            EXPECT_TRUE(results->countText().contains(QStringLiteral("T%1: 3").arg(TextId::FilesProcessed)))
+                << results->countText().toStdString();
             EXPECT_FALSE(window->isVisible());
             EXPECT_TRUE(batch->progressWindow() == nullptr);
             results->okButton()->click();
@@ -300,10 +301,10 @@ TEST_F(WindowBatchTest, BatchEndingUnwatchedSendsADesktopNotification)
     EXPECT_EQ(notices[0].summary, QStringLiteral("Sonivex"));
     const QStringList lines = notices[0].body.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 3) << notices[0].body.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("T232"));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("T233: 2  ("))) << lines[1].toStdString();
-    EXPECT_FALSE(lines[1].contains(QStringLiteral("T235"))) << "no failures";
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("T236: "))) << lines[2].toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("T%1").arg(TextId::SummaryFrame));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("T%1: 2  (").arg(TextId::FilesProcessed))) << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].contains(QStringLiteral("T%1").arg(TextId::FilesFailed))) << "no failures";
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("T%1: ").arg(TextId::TotalSize))) << lines[2].toStdString();
 }
 
 TEST_F(WindowBatchTest, EveryFileKeptLeavesOnlyANotice)
@@ -318,7 +319,7 @@ TEST_F(WindowBatchTest, EveryFileKeptLeavesOnlyANotice)
     });
     window->dispatch(22);
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(notice, "T231|T280");
+    EXPECT_EQ(notice, QStringLiteral("T%1|T%2").arg(TextId::ResultsTitle).arg(TextId::NothingProcessedNotice));
     EXPECT_EQ(lastWindowClosings, 0); // the notice has no owner, yet closing it does not end the program
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(QFileInfo(path(QStringLiteral("out/song%1.mp3").arg(i))).size(), 100);
@@ -343,8 +344,8 @@ TEST_F(WindowBatchTest, ClosingTheProgressWindowStopsTheBatch)
     });
     window->dispatch(22);
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(question, "T286|T288");
-    EXPECT_EQ(notice, "T231|T280");
+    EXPECT_EQ(question, QStringLiteral("T%1|T%2").arg(TextId::QuestionTitle).arg(TextId::StopBatchQuestion));
+    EXPECT_EQ(notice, QStringLiteral("T%1|T%2").arg(TextId::ResultsTitle).arg(TextId::NothingProcessedNotice));
     EXPECT_TRUE(window->isVisible()) << "the program goes on after the batch";
     EXPECT_EQ(programEnds, 0);
     EXPECT_FALSE(QFileInfo::exists(path("out/song1.mp3"))); // the batch stopped before it
@@ -481,12 +482,23 @@ TEST_F(WindowBatchTest, QuestionsFromAnotherThreadWaitForTheAnswer)
         QString seen;
         whenOpen<QMessageBox>([&](QMessageBox *box) { seen = answerMessageBox(box, c.button, &icon); });
         std::atomic<int> answer{-1};
-        std::thread worker([&] { answer = batch->askYesNo("T286", "T284: \"/\"\r\nT288") ? 1 : 0; });
+        std::thread worker([&] {
+            answer
+                = batch->askYesNo(
+                      QStringLiteral("T%1").arg(TextId::QuestionTitle),
+                      QStringLiteral("T%1: \"/\"\r\nT%2").arg(TextId::DiskFullHeading).arg(TextId::StopBatchQuestion))
+                ? 1
+                : 0;
+        });
         EXPECT_TRUE(QTest::qWaitFor([&] { return answer.load() >= 0; }, 10000));
         worker.join();
         EXPECT_EQ(answer.load(), c.expected ? 1 : 0);
         EXPECT_EQ(icon, QMessageBox::Question);
-        EXPECT_EQ(seen, "T286|T284: \"/\"\nT288");
+        EXPECT_EQ(seen,
+                  QStringLiteral("T%1|T%2: \"/\"\nT%3")
+                      .arg(TextId::QuestionTitle)
+                      .arg(TextId::DiskFullHeading)
+                      .arg(TextId::StopBatchQuestion));
     }
 
     whenOpen<OverwriteDialog>([](OverwriteDialog *dialog) { dialog->replaceAllButton()->click(); });

@@ -72,7 +72,7 @@ void resultsWindow(const shots::Context &context)
     FileResult result = results.at(3);
     result.errorText = ErrorCodeText(28);
     TextNotice notice;
-    notice.title = context.texts.text(249);
+    notice.title = context.texts.text(TextId::FileReportTitle);
     notice.resizable = 1;
     notice.text = FileReportText(result, failed, context.texts);
     notice.textWidth = 340;

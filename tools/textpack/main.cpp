@@ -1,15 +1,20 @@
 // Packs the text sources of resources/texts into scrambled, compressed text containers and writes
-// them, together with the program icon that makes their key, as C++ arrays (textdata.h/.cpp).
+// them, together with the program icon that makes their key, as C++ arrays (textdata.h/.cpp in
+// the --out folder). Writes the names the code reaches the entries by, read from the names files,
+// as textids.h (namespaces TextId and InfoId) into the --ids-out folder.
 //
-// sonivex_textpack --icon FILE --info FILE --fallback FILE --out DIR LANGUAGE_FILE...
+// sonivex_textpack --icon FILE --info FILE --fallback FILE --names FILE --info-names FILE
+//                  --out DIR --ids-out DIR LANGUAGE_FILE...
 //
 // Language files are given in language order. An entry a language file does not have is taken
-// from the fallback (English) file, which, like the info file, must define every entry.
+// from the fallback (English) file, which, like the info file, must define every entry. A names
+// file must give each name and each entry number at most once, and only entries that exist.
 
 #include "platform/istf.h"
 #include "textsource.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -110,15 +115,18 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString iconPath, infoPath, fallbackPath, outDir;
+    QString iconPath, infoPath, fallbackPath, namesPath, infoNamesPath, outDir, idsDir;
     QStringList languagePaths;
     while (!args.isEmpty()) {
         const QString arg = args.takeFirst();
-        QString *target = arg == "--icon"       ? &iconPath
-                          : arg == "--info"     ? &infoPath
-                          : arg == "--fallback" ? &fallbackPath
-                          : arg == "--out"      ? &outDir
-                                                : nullptr;
+        QString *target = arg == "--icon"         ? &iconPath
+                          : arg == "--info"       ? &infoPath
+                          : arg == "--fallback"   ? &fallbackPath
+                          : arg == "--names"      ? &namesPath
+                          : arg == "--info-names" ? &infoNamesPath
+                          : arg == "--out"        ? &outDir
+                          : arg == "--ids-out"    ? &idsDir
+                                                  : nullptr;
         if (target && !args.isEmpty())
             *target = args.takeFirst();
         else if (!arg.startsWith("--"))
@@ -126,9 +134,17 @@ int main(int argc, char **argv)
         else
             return fail("unknown or incomplete option " + arg);
     }
-    if (iconPath.isEmpty() || infoPath.isEmpty() || fallbackPath.isEmpty() || outDir.isEmpty()
-        || languagePaths.size() != 13)
-        return fail("usage: --icon FILE --info FILE --fallback FILE --out DIR and 13 language files");
+    if (iconPath.isEmpty() || infoPath.isEmpty() || fallbackPath.isEmpty() || namesPath.isEmpty()
+        || infoNamesPath.isEmpty() || outDir.isEmpty() || idsDir.isEmpty() || languagePaths.size() != 13)
+        return fail("usage: --icon FILE --info FILE --fallback FILE --names FILE --info-names FILE "
+                    "--out DIR --ids-out DIR and 13 language files");
+
+    const TextNames names = readTextNames(namesPath, TextEntries);
+    if (!names.error.isEmpty())
+        return fail(names.error);
+    const TextNames infoNames = readTextNames(infoNamesPath, InfoEntries);
+    if (!infoNames.error.isEmpty())
+        return fail(infoNames.error);
 
     QFile iconFile(iconPath);
     if (!iconFile.open(QIODevice::ReadOnly))
@@ -184,5 +200,7 @@ int main(int argc, char **argv)
     if (!writeIfChanged(outDir + "/textdata.h", header)
         || !writeIfChanged(outDir + "/textdata.cpp", source))
         return fail(outDir + ": cannot write the generated files");
+    if (!QDir().mkpath(idsDir) || !writeIfChanged(idsDir + "/textids.h", textIdsHeader(names, infoNames)))
+        return fail(idsDir + ": cannot write textids.h");
     return 0;
 }
