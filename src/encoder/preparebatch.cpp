@@ -5,7 +5,7 @@
 QString UnusableSettingsText(const TextTable &texts, const EncoderSettings &settings)
 {
     // The entry holds both reasons, one a line: the output folder, then the bitrate limits.
-    const QStringList reasons = texts.text(BatchTexts::FolderOrLimitsUnusable).split(QLatin1Char('\n'));
+    const QStringList reasons = texts.text(TextId::FolderOrLimitsUnusable).split(QLatin1Char('\n'));
     const bool folderFails = settings.outputMode == 0 && !IsValidFolderPath(settings.outputFolder, false);
     if (reasons.size() != 2)
         return reasons.join(QLatin1Char('\n'));
@@ -15,17 +15,16 @@ QString UnusableSettingsText(const TextTable &texts, const EncoderSettings &sett
 bool PrepareBatch(const BatchRequest &request, const TextTable &texts, BatchQuestions &questions,
                   PreparedBatch *batch)
 {
-    using namespace BatchTexts;
     if (request.addingFiles || request.jobListCount <= 0)
         return false;
 
     switch (ValidateSettings(request.settings, true)) {
     case SettingsBatchConditionFails:
-        questions.showMessage(texts.text(SettingsTitle), UnusableSettingsText(texts, request.settings),
+        questions.showMessage(texts.text(TextId::SettingsTitle), UnusableSettingsText(texts, request.settings),
                               BatchQuestions::Icon::Warning);
         return false;
     case SettingsOutOfRange:
-        questions.showMessage(texts.text(SettingsTitle), texts.text(SettingsInvalid),
+        questions.showMessage(texts.text(TextId::SettingsTitle), texts.text(TextId::SettingsInvalid),
                               BatchQuestions::Icon::Warning);
         return false;
     default:
@@ -33,12 +32,12 @@ bool PrepareBatch(const BatchRequest &request, const TextTable &texts, BatchQues
     }
 
     if (request.checkedIds.isEmpty()) {
-        questions.showMessage(texts.text(NoticeTitle), texts.text(NothingChecked),
+        questions.showMessage(texts.text(TextId::InformationTitle), texts.text(TextId::NothingCheckedNotice),
                               BatchQuestions::Icon::Information);
         return false;
     }
     if (request.settings.outputMode == 2
-        && !questions.askYesNo(texts.text(QuestionTitle), texts.text(ReplaceSources)))
+        && !questions.askYesNo(texts.text(TextId::QuestionTitle), texts.text(TextId::ReplaceSourcesQuestion)))
         return false;
 
     if (batch) {

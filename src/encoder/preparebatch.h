@@ -43,14 +43,3 @@ bool PrepareBatch(const BatchRequest &request, const TextTable &texts, BatchQues
 // Why valid settings cannot start a batch: the one reason that applies, out of the two that the
 // text-table entry holds (the output folder, the bitrate limits).
 QString UnusableSettingsText(const TextTable &texts, const EncoderSettings &settings);
-
-// Text-table entries used by the start command.
-namespace BatchTexts {
-inline constexpr int NoticeTitle = TextId::InformationTitle;
-inline constexpr int NothingChecked = TextId::NothingCheckedNotice;
-inline constexpr int QuestionTitle = TextId::QuestionTitle;
-inline constexpr int ReplaceSources = TextId::ReplaceSourcesQuestion;
-inline constexpr int SettingsTitle = TextId::SettingsTitle;
-inline constexpr int SettingsInvalid = TextId::SettingsInvalid;
-inline constexpr int FolderOrLimitsUnusable = TextId::FolderOrLimitsUnusable;
-} // namespace BatchTexts
