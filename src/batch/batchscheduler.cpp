@@ -168,6 +168,9 @@ void BatchScheduler::endFile(int order, BatchWorker::FileEnd end, const FileResu
     if (end == BatchWorker::FileEnd::EndBatch)
         ending = true;
     doneBytes += std::max<qint64>(entries[index].size, 1);
+    if (const auto file = inWork.find(order); file != inWork.end() && !file->second.target.isEmpty())
+        dropClaim(order, file->second.target);
+    passClaimTurn(order); // a file that ended before its claim holds up no later one
     inWork.erase(order);
     appendReadyResults(false);
     publish();
@@ -257,17 +260,45 @@ void BatchScheduler::reserveTarget(int order, const QString &target)
 {
     const QString key = QDir::cleanPath(target);
     std::unique_lock<std::mutex> guard(lock);
-    auto held = [&] {
-        for (const auto &[other, file] : inWork) {
-            if (other != order && file.target == key)
-                return true;
-        }
-        return false;
-    };
-    // A second file of this batch for the same target goes on once the first is done, and then
-    // finds its output there like any existing file.
-    changed.wait(guard, [&] { return !held(); });
-    inWork[order].target = key;
+    InWork &file = inWork[order];
+    if (file.target != key) {
+        // Claims are made in the queue's order (each file claims first thing, so the wait is
+        // short): of two files for one target the earlier one writes it first, whatever order the
+        // slots reach this in, as it would one file at a time.
+        changed.wait(guard, [&] { return claimTurn >= order; });
+        if (!file.target.isEmpty())
+            dropClaim(order, file.target);
+        file.target = key;
+        claims[key].push_back(order);
+        passClaimTurn(order);
+        changed.notify_all();
+    }
+    // A second file for the same target goes on once the first is done, and then finds its output
+    // there like any existing file.
+    changed.wait(guard, [&] {
+        const auto claim = claims.find(key);
+        return claim == claims.end() || claim->second.empty() || claim->second.front() == order;
+    });
+}
+
+void BatchScheduler::dropClaim(int order, const QString &key)
+{
+    auto claim = claims.find(key);
+    if (claim == claims.end())
+        return;
+    std::deque<int> &waiting = claim->second;
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), order), waiting.end());
+    if (waiting.empty())
+        claims.erase(claim);
+}
+
+void BatchScheduler::passClaimTurn(int order)
+{
+    if (order < claimTurn)
+        return;
+    passedClaimTurns.insert(order);
+    while (passedClaimTurns.erase(claimTurn) != 0)
+        ++claimTurn;
 }
 
 bool BatchScheduler::claimSkip(int order)

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -92,6 +93,8 @@ private:
     void endFile(int order, BatchWorker::FileEnd end, const FileResult &result);
     void publish(); // with `lock` held
     void appendReadyResults(bool all); // with `lock` held
+    void dropClaim(int order, const QString &key); // with `lock` held
+    void passClaimTurn(int order);                 // with `lock` held
 
     ResultList &results;
     BatchUi &ui;
@@ -109,6 +112,11 @@ private:
     int activeSlots = 0;
     bool ending = false;
     std::map<int, InWork> inWork;
+    // Files waiting for a target, first the one writing it; claims are made in queue order: every
+    // file before claimTurn has claimed or ended.
+    std::map<QString, std::deque<int>> claims;
+    int claimTurn = 0;
+    std::set<int> passedClaimTurns;
     qint64 doneBytes = 0;
     std::vector<std::optional<FileResult>> finished;
     std::vector<bool> settled;

@@ -188,7 +188,8 @@ TEST_F(BatchFaults, WhatAKilledCommandLeftIsRemovedByTheNext)
 {
     const QStringList sources = twoSongs("music");
     QProcess process;
-    start(process, {"--replace", "--yes", sources[0], sources[1]});
+    // One file at a time, so the encoder found is the first file's.
+    start(process, {"--replace", "--yes", "--jobs=1", sources[0], sources[1]});
     const qint64 encoder = encoderOf(process.processId());
     ASSERT_GT(encoder, 0);
     // The encoder is held so the command is surely in the middle of the first file.
