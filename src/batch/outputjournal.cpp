@@ -59,21 +59,26 @@ struct Records
     QList<QPair<qint64, QByteArray>> claims;  // second of the record, path
 };
 
-// The start time of a process in clock ticks since boot (field 22 of /proc/PID/stat): with the
-// process id it names one process, whatever ids the system hands out later. Empty when the
-// process is gone.
-QByteArray processStartTime(pid_t pid)
+// The fields of /proc/PID/stat from field 3 (the state) on; empty when the process is gone. The
+// command name in parentheses before them may hold blanks and parentheses: the fields follow the
+// last ')'.
+QList<QByteArray> processStatFields(pid_t pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return {};
     const QByteArray line = stat.read(4096);
-    // The command name in parentheses may hold blanks and parentheses; the fields follow the last ')'.
     const qsizetype close = line.lastIndexOf(')');
     if (close < 0)
         return {};
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    // fields[0] is field 3 (the state), so field 22 is fields[19].
+    return line.mid(close + 2).split(' ');
+}
+
+// The start time of a process in clock ticks since boot (field 22): with the process id it names
+// one process, whatever ids the system hands out later. Empty when the process is gone.
+QByteArray processStartTime(pid_t pid)
+{
+    const QList<QByteArray> fields = processStatFields(pid);
     return fields.size() > 19 ? fields[19] : QByteArray();
 }
 
@@ -175,14 +180,7 @@ bool ownerHasEnded(const QByteArray &name)
     const pid_t pid = pid_t(name.left(name.indexOf('-')).toInt(&isNumber));
     if (!isNumber || pid <= 0 || pid == ::getpid())
         return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.read(4096);
-    const qsizetype close = line.lastIndexOf(')');
-    if (close < 0)
-        return true;
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    const QList<QByteArray> fields = processStatFields(pid);
     if (fields.size() < 7)
         return true;
     constexpr qulonglong Exiting = 0x4; // PF_EXITING

@@ -28,25 +28,44 @@ std::optional<QString> unescape(const QString &raw)
     return text;
 }
 
+struct ContentLine
+{
+    int number; // 1 for the file's first line
+    QString text;
+};
+
+// The lines of a text file that are neither empty nor comments ("#"), without a carriage return
+// at their end; nothing when the file cannot be read.
+std::optional<QList<ContentLine>> contentLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QList<ContentLine> content;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QString line = lines.at(n);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (!line.isEmpty() && !line.startsWith(u'#'))
+            content.append({int(n + 1), line});
+    }
+    return content;
+}
+
 } // namespace
 
 TextSource readTextSource(const QString &path, int entryCount)
 {
     TextSource source;
     source.entries.resize(entryCount);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QList<ContentLine>> lines = contentLines(path);
+    if (!lines) {
         source.error = path + ": cannot be read";
         return source;
     }
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        QString line = lines.at(n);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        const QString where = path + ':' + QString::number(n + 1) + ": ";
+    for (const auto &[number, line] : *lines) {
+        const QString where = path + ':' + QString::number(number) + ": ";
         const qsizetype tab = line.indexOf(u'\t');
         bool numberOk = false;
         const int index = tab > 0 ? line.left(tab).toInt(&numberOk) : -1;
@@ -86,21 +105,14 @@ bool isCamelCaseName(const QString &name)
 TextNames readTextNames(const QString &path, int entryCount)
 {
     TextNames result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QList<ContentLine>> lines = contentLines(path);
+    if (!lines) {
         result.error = path + ": cannot be read";
         return result;
     }
     QHash<int, int> lineOfEntry;
     QHash<QString, int> lineOfName;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        QString line = lines.at(n);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        const int lineNumber = int(n + 1);
+    for (const auto &[lineNumber, line] : *lines) {
         const QString where = path + ':' + QString::number(lineNumber) + ": ";
         const qsizetype tab = line.indexOf(u'\t');
         bool numberOk = false;
