@@ -20,6 +20,10 @@ void fill(ProgressWindow &window)
     window.setTimeLeft(QStringLiteral("01:23:45"));
     window.setFileBar(64);
     window.setOverallBar(42);
+    // Several files at once: a line with name and bar for each.
+    window.setFilesInWork({{QStringLiteral("07 - A Song Whose Title Is Longer Than The Window && More.mp3"), 64},
+                           {QStringLiteral("08 - Short.mp3"), 12},
+                           {QStringLiteral("09 - Интерлюдия (노래).mp3"), 3}});
 }
 
 void progressWindows(const shots::Context &context)
