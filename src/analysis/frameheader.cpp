@@ -74,6 +74,30 @@ void decodeHeader(uint32_t header, StreamInfo &info)
     }
 }
 
+// The decoded fields of `header`, from a small per-thread table of the headers met last. A
+// stream repeats a few dozen header values (its bitrates with and without padding), and a
+// walk decodes thousands of frames, so most lookups find their header; the table holds exactly
+// what decoding gives, so a lookup changes no result.
+StreamInfo decodedHeader(uint32_t header)
+{
+    struct Entry
+    {
+        uint32_t header = 0; // 0 never holds a sync, so it marks an empty entry
+        StreamInfo info;
+    };
+    thread_local Entry table[128];
+    // What varies within one stream picks the entry: the bitrate index, the padding bit and the
+    // mode extension.
+    Entry &entry = table[((header >> 12) & 15) << 3 | ((header >> 9) & 1) << 2 | ((header >> 4) & 3)];
+    if (entry.header != header) {
+        entry.info = StreamInfo();
+        entry.info.status = HeaderStatus::Valid;
+        decodeHeader(header, entry.info);
+        entry.header = header;
+    }
+    return entry.info;
+}
+
 } // namespace
 
 int32_t ReadFrameHeader(const uint8_t *block, int32_t blockLength, StreamInfo &info, int32_t position)
@@ -110,8 +134,7 @@ int32_t ReadFrameHeader(const uint8_t *block, int32_t blockLength, StreamInfo &i
 
     const uint32_t header = (uint32_t(block[pos]) << 24) | (uint32_t(block[pos + 1]) << 16)
                             | (uint32_t(block[pos + 2]) << 8) | uint32_t(block[pos + 3]);
-    info.status = HeaderStatus::Valid;
-    decodeHeader(header, info);
+    info = decodedHeader(header);
     return int32_t(pos);
 }
 

@@ -97,7 +97,8 @@ void BatchController::run()
 
     switch (DecideCompletion(state, job.settings.exitAfterBatch == 1)) {
     case CompletionAction::ShutDown:
-        parts.shutdown->powerOff();
+        if (parts.shutdown)
+            parts.shutdown->powerOff();
         frontEnd.endProgram();
         break;
     case CompletionAction::EndProgram:

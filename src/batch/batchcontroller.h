@@ -30,7 +30,7 @@ public:
         BatchUi *ui = nullptr;
         const TextTable *texts = nullptr;
         BatchFrontEnd *frontEnd = nullptr;
-        SystemShutdown *shutdown = nullptr;
+        SystemShutdown *shutdown = nullptr; // none: the batch never powers the computer off
     };
 
     // `job` holds everything but the queue, which comes from parts.queue.

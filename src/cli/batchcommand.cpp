@@ -3,7 +3,6 @@
 #include "batch/batchcontroller.h"
 #include "batch/batchscheduler.h"
 #include "batch/batchsetup.h"
-#include "batch/batchshutdown.h"
 #include "batch/batchterminal.h"
 #include "batch/outputjournal.h"
 #include "cli/batchreport.h"
@@ -503,8 +502,9 @@ int RunBatchCommand(const QStringList &arguments)
     BatchState state;
     ResultList results;
     TerminalUi ui(stderr, options.yes);
-    LogindShutdown shutdown; // never used: nothing here asks for it
-    BatchController controller(job, {&queue, &state, &results, &ui, &texts, &report, &shutdown});
+    // No power-off from here: nothing asks for it, and without one the command needs no D-Bus
+    // libraries at start.
+    BatchController controller(job, {&queue, &state, &results, &ui, &texts, &report, nullptr});
 
     interruptedState = &state;
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using mpegbytes::Header;
 using mpegbytes::headerBytes;
 
@@ -391,4 +393,37 @@ TEST(FrameHeader, CodeTexts)
     };
     for (const auto &[code, text] : cases)
         EXPECT_EQ(StreamCodeText(code), QString::fromLatin1(text)) << code;
+}
+
+// Decoding is served from the headers met last; whatever came before, every header must decode
+// to the same fields. Every value with the sync bits is decoded in ascending order, then again
+// in an order that puts neighbours (which share table entries) far apart, and the two must
+// agree field for field.
+TEST(FrameHeader, ADecodeDoesNotDependOnTheHeadersBeforeIt)
+{
+    constexpr uint32_t Variants = 1u << 21;
+    auto decodeValue = [](uint32_t low) {
+        const uint32_t header = 0xFFE00000u | low;
+        const uint8_t bytes[4] = {uint8_t(header >> 24), uint8_t(header >> 16), uint8_t(header >> 8), uint8_t(header)};
+        StreamInfo info;
+        ReadFrameHeader(bytes, 4, info, 0);
+        return info;
+    };
+    std::vector<StreamInfo> ascending(Variants);
+    for (uint32_t low = 0; low < Variants; ++low)
+        ascending[low] = decodeValue(low);
+    int mismatches = 0;
+    for (uint32_t step = 0; step < Variants; ++step) {
+        const uint32_t low = (step * 40503u) % Variants; // odd multiplier: every value once
+        if (!(decodeValue(low) == ascending[low]) && ++mismatches <= 5)
+            ADD_FAILURE() << "header 0x" << std::hex << (0xFFE00000u | low);
+    }
+    EXPECT_EQ(mismatches, 0);
+    // A header seen before still decodes the same after others took its place.
+    StreamInfo again;
+    const uint8_t first[4] = {0xFF, 0xFB, 0x90, 0x64};
+    ReadFrameHeader(first, 4, again, 0);
+    EXPECT_EQ(again.bitrate, 128);
+    EXPECT_EQ(again.frameLength, 417);
+    EXPECT_EQ(again.status, HeaderStatus::Valid);
 }
