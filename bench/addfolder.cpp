@@ -17,7 +17,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,16 +91,60 @@ double addFolderTimed(const QString &folder, int threads, int &added)
     return seconds(timer);
 }
 
+// Reads the first two thirds of every file of `folder` in 256 KB reads on `threads` threads and
+// does nothing with the bytes: about what the stream walk's rules make it read of a
+// variable-bitrate song (two thirds of the stream behind its first frames), so the time is the
+// least any walk by those rules can take. Returns the seconds taken.
+double readTwoThirdsTimed(const QString &folder, int threads)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    std::atomic<qsizetype> next{0};
+    QElapsedTimer timer;
+    timer.start();
+    auto reader = [&] {
+        std::vector<char> buffer(size_t(1) << 18);
+        for (qsizetype i = next++; i < names.size(); i = next++) {
+            const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + names[i]);
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat st {};
+            if (::fstat(fd, &st) == 0) {
+                const off_t end = st.st_size * 2 / 3;
+                for (off_t offset = 0; offset < end;) {
+                    const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), offset);
+                    if (got <= 0)
+                        break;
+                    offset += got;
+                }
+            }
+            ::close(fd);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(reader);
+    reader();
+    for (std::thread &thread : pool)
+        thread.join();
+    return seconds(timer);
+}
+
 void compareThreads(const QString &songFolder)
 {
     const int cores = UsableCores();
-    std::printf("songs: %s, adding on 1 thread and on %d (every usable core)\n", qPrintable(songFolder), cores);
+    std::printf("songs: %s, adding on 1 thread and on %d (every usable core); reading alone: the first two thirds "
+                "of each file on %d threads, the least the walk's rules allow\n",
+                qPrintable(songFolder), cores, cores);
     for (int round = 1; round <= 3; ++round) {
         int one = 0, all = 0;
         const double single = addFolderTimed(songFolder, 1, one);
         const double parallel = addFolderTimed(songFolder, 0, all);
-        std::printf("round %d: 1 thread %6.3f s  %d threads %6.3f s  (%d and %d added)  ratio %.2f  load %s\n", round,
-                    single, cores, parallel, one, all, parallel / single, loadAverage().constData());
+        const double reading = readTwoThirdsTimed(songFolder, cores);
+        std::printf("round %d: 1 thread %6.3f s  %d threads %6.3f s  (%d and %d added)  ratio %.2f  | reading alone "
+                    "%6.3f s, adding/reading %.2f  load %s\n",
+                    round, single, cores, parallel, one, all, parallel / single, reading, parallel / reading,
+                    loadAverage().constData());
     }
 }
 
