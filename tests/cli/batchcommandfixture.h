@@ -31,6 +31,21 @@ using testsupport::runProgram;
 constexpr int SongSeconds = 4;
 constexpr qint64 SongSamples = 44100LL * SongSeconds;
 
+// The three places a new file can go, for tests that look at each: the options that choose it
+// and where a source "music/NAME.mp3" then ends up.
+struct OutputMode
+{
+    const char *name;
+    QStringList options; // "OUT" stands for the test's output folder
+    const char *target;  // "%1" is the source's name without ".mp3"
+};
+
+inline const OutputMode OutputModes[] = {
+    {"output folder", {"--output=OUT"}, "out/%1.mp3"},
+    {"beside", {"--beside"}, "music/output/%1.mp3"},
+    {"replace", {"--replace", "--yes"}, "music/%1.mp3"},
+};
+
 struct CliRun
 {
     int exitCode = -1;

@@ -10,19 +10,6 @@ namespace {
 constexpr double HalfSeconds = 3.0;
 constexpr int DamagedSeconds = 6;
 
-struct Mode
-{
-    const char *name;
-    QStringList options;
-    const char *target; // "%1" is the source's name without ".mp3"
-};
-
-const Mode Modes[] = {
-    {"output folder", {"--output=OUT"}, "out/%1.mp3"},
-    {"beside", {"--beside"}, "music/output/%1.mp3"},
-    {"replace", {"--replace", "--yes"}, "music/%1.mp3"},
-};
-
 // A damaged download: a few KB of junk near the start, then the halves swapped at a point that
 // cuts a frame. The seed decides the junk and the places.
 QByteArray damagedDownload(const QByteArray &song, quint32 seed)
@@ -99,7 +86,7 @@ protected:
         QDir(path("music")).removeRecursively();
         QDir(path("out")).removeRecursively();
     }
-    CliRun batchIn(const Mode &mode, const QStringList &extra = {}, const QStringList &paths = {})
+    CliRun batchIn(const OutputMode &mode, const QStringList &extra = {}, const QStringList &paths = {})
     {
         QStringList options = mode.options;
         options.replaceInStrings("OUT", path("out"));
@@ -123,7 +110,7 @@ protected:
 
 TEST_F(LengthCheckCommand, StreamsThatChangeFormatPartWayAreKept)
 {
-    for (const Mode &mode : Modes) {
+    for (const OutputMode &mode : OutputModes) {
         for (const char *name : {"joined", "monostereo"}) {
             SCOPED_TRACE(testing::Message() << mode.name << ", " << name);
             clear();
@@ -149,7 +136,7 @@ TEST_F(LengthCheckCommand, DamagedDownloadsAreRepairedOrKept)
     const quint32 seeds[] = {3, 5, 8, 13, 21, 34};
     for (bool repair : {false, true}) {
         storePreset([repair](EncoderSettings &s) { s.repairInvalid = repair ? 1 : 0; });
-        for (const Mode &mode : Modes) {
+        for (const OutputMode &mode : OutputModes) {
             SCOPED_TRACE(testing::Message() << mode.name << (repair ? ", repair on" : ", repair off"));
             clear();
             QMap<QString, QByteArray> sources;
@@ -222,7 +209,7 @@ TEST_F(LengthCheckCommand, ASilentClipOfTwoSecondsIsAValidResult)
         s.channelMode = 0;
     });
     const QByteArray clip = readFile(samples->filePath("silent.mp3"));
-    for (const Mode &mode : Modes) {
+    for (const OutputMode &mode : OutputModes) {
         SCOPED_TRACE(mode.name);
         clear();
         place("music/silent.mp3", clip);
