@@ -23,7 +23,10 @@ constexpr int kMaxAverage = 448;
 // False syncs passed over while looking for the lock frame before the walk gives up.
 constexpr int kMaxFalseLocks = 65536;
 
-// The walk's 32 KB blocks, served from reads that grow as the walk goes on: a constant stream
+// The walk's 32 KB blocks, served from reads that grow as the walk goes on (reads rather than a
+// memory map: on a virtual machine whose page faults are dear, mapping 200 songs and touching
+// two thirds of each took five times as long as reading them, and a file cut short while mapped
+// would stop the program with SIGBUS): a constant stream
 // settles within the first read, and a variable one is covered in a handful of large reads
 // instead of a hundred small ones; none reaches past the byte budget further than a block. A block holds exactly the bytes that reading 32 KB at its
 // start would give, so where blocks begin and end (which decides tag skips and searches) does
