@@ -56,7 +56,7 @@ protected:
 struct RequestCase
 {
     const char *name;
-    std::atomic<int> BatchState::*press;
+    RequestFlag BatchState::*press;
     // What the user does once the encoder was ended.
     std::function<void(BatchState &)> then;
     int firstRuns;
@@ -119,17 +119,55 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WorkerControl, PauseReleasedBeforeTheWorkerLooksLeavesTheFileUnfinished)
 {
-    const qint64 pid = startWithSlowFirstFile();
+    // The user resumes between the end of the encoder and the worker's next look.
+    encoderEndedOnRequest = [this](int) { state.pauseRequested = 0; };
+    startWithSlowFirstFile();
     state.pauseRequested = 1;
-    // The worker gives an ended encoder 100 ms before it looks again; resume within them.
-    ASSERT_TRUE(waitFor([pid] { return processGone(pid); }, 10000));
-    state.pauseRequested = 0;
     worker.join();
 
     EXPECT_EQ(startsOf("first.mp3"), 1);
     EXPECT_EQ(resultFor(first).status, FileStatus::Unfinished);
     EXPECT_EQ(resultFor(first).outputSize, -1);
     EXPECT_EQ(resultFor(second).status, FileStatus::Done);
+}
+
+// The encoder says one line and then nothing, and never ends by itself; the worker has no timer.
+// Each request still reaches it at once, and a held file wakes on the request that ends the hold.
+TEST_F(WorkerControl, RequestsWakeASilentEncoderAndAHeldFile)
+{
+    encoderControl(QStringLiteral("[first]\nhold=%1\n").arg(path("never")));
+    first = addSource("music/first.mp3");
+    second = addSource("music/second.mp3");
+    std::atomic<bool> ended{false};
+    worker = std::thread([this, &ended] {
+        runWorker();
+        ended = true;
+    });
+    // Only a wake that never comes runs into these.
+    constexpr int WatchdogMs = 120000;
+    const auto startsSoFar = [this](int count) { return waitFor([&] { return encoderStarts().size() >= count; }, WatchdogMs); };
+
+    ASSERT_TRUE(startsSoFar(1));
+    const qint64 firstRun = encoderStarts().value(0).pid;
+    state.pauseRequested = 1;
+    EXPECT_TRUE(waitFor([&] { return processGone(firstRun); }, WatchdogMs)) << "the pause reached the encoder";
+    EXPECT_TRUE(waitFor([this] { return state.filesHolding.load() == 1; }, WatchdogMs));
+
+    state.pauseRequested = 0;
+    EXPECT_TRUE(startsSoFar(2)) << "the resume woke the held file, which runs again";
+    const qint64 secondRun = encoderStarts().value(1).pid;
+
+    state.stopRequested = 1;
+    const bool stopped = waitFor([&] { return ended.load(); }, WatchdogMs);
+    if (!stopped)
+        testsupport::writeFile(path("never"), ""); // lets the encoder go on, so the join returns
+    worker.join();
+    EXPECT_TRUE(stopped) << "the stop reached the encoder";
+    EXPECT_TRUE(processGone(secondRun));
+    EXPECT_EQ(startsOf("first.mp3"), 2);
+    EXPECT_EQ(startsOf("second.mp3"), 0);
+    EXPECT_TRUE(results.isEmpty());
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(WorkerControl, EncoderKilledFromOutsideFailsAndLeavesTheSourceAlone)
