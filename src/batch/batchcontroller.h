@@ -73,7 +73,8 @@ private:
     std::thread thread;
     std::atomic<bool> filesDone{false};
     bool filesStarted = false; // set by the files step before filesDone
-    bool finishBegun = false;
+    bool finishBegun = false; // on the caller's thread: a nested event loop of the finish step
+                              // does not run it again
     std::atomic<bool> done{false};
     std::function<void()> onFinished;
     // Lives on the thread that called start(); the finish step is queued to it. Its end drops a

@@ -35,6 +35,7 @@
 #include <csignal>
 #include <optional>
 #include <poll.h>
+#include <system_error>
 #include <sys/eventfd.h>
 #include <sys/types.h>
 #include <thread>
@@ -276,13 +277,19 @@ public:
         static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
         if (interruptFd.load() < 0)
             interruptFd = ::eventfd(0, EFD_CLOEXEC);
-        thread = std::thread([this] { watch(); });
+        try {
+            thread = std::thread([this] { watch(); });
+        } catch (const std::system_error &) {
+            return; // nobody would act on a caught signal: the signals keep their default action
+        }
         for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
             std::signal(signalNumber, onInterrupt);
     }
 
     ~InterruptWatcher()
     {
+        if (!thread.joinable())
+            return;
         for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
             std::signal(signalNumber, SIG_DFL);
         ending = true;
