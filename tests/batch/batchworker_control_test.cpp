@@ -131,11 +131,14 @@ TEST_F(WorkerControl, PauseReleasedBeforeTheWorkerLooksLeavesTheFileUnfinished)
     EXPECT_EQ(resultFor(second).status, FileStatus::Done);
 }
 
-// The encoder says one line and then nothing, and never ends by itself; the worker has no timer.
-// Each request still reaches it at once, and a held file wakes on the request that ends the hold.
+// The encoder says one status line and then nothing, and never ends by itself; the worker has
+// no timer. Each request still reaches it, and a held file wakes on the request that ends the
+// hold. Before each request the worker has taken the line and gone back to sleep.
 TEST_F(WorkerControl, RequestsWakeASilentEncoderAndAHeldFile)
 {
-    encoderControl(QStringLiteral("[first]\nhold=%1\n").arg(path("never")));
+    // The second status line (10 %) comes late enough to be shown: the first half second of a
+    // run shows nothing.
+    encoderControl(QStringLiteral("delay_ms=600\nhold=%1\nhold_line=1\n").arg(path("never")));
     first = addSource("music/first.mp3");
     second = addSource("music/second.mp3");
     std::atomic<bool> ended{false};
@@ -143,30 +146,48 @@ TEST_F(WorkerControl, RequestsWakeASilentEncoderAndAHeldFile)
         runWorker();
         ended = true;
     });
-    // Only a wake that never comes runs into these.
+    // Only a wake that never comes runs into this.
     constexpr int WatchdogMs = 120000;
-    const auto startsSoFar = [this](int count) { return waitFor([&] { return encoderStarts().size() >= count; }, WatchdogMs); };
+    const auto lineShown = [this](const QString &name) {
+        return waitFor([&] {
+            for (const BatchState::FileInWork &file : state.filesInWork()) {
+                if (file.fileName == name && file.progress > 0.0f)
+                    return true;
+            }
+            return false;
+        }, WatchdogMs);
+    };
 
-    ASSERT_TRUE(startsSoFar(1));
+    // A failed look lets the encoders go on, so the worker ends and joins.
+    struct AtEnd
+    {
+        std::function<void()> act;
+        ~AtEnd() { act(); }
+    } release{[this] {
+        testsupport::writeFile(path("never"), "");
+        if (worker.joinable())
+            worker.join();
+    }};
+    ASSERT_TRUE(lineShown("first.mp3"));
     const qint64 firstRun = encoderStarts().value(0).pid;
     state.pauseRequested = 1;
     EXPECT_TRUE(waitFor([&] { return processGone(firstRun); }, WatchdogMs)) << "the pause reached the encoder";
     EXPECT_TRUE(waitFor([this] { return state.filesHolding.load() == 1; }, WatchdogMs));
 
+    // Skip while paused, then resume: the held file wakes and takes the skip.
+    state.skipRequested = 1;
     state.pauseRequested = 0;
-    EXPECT_TRUE(startsSoFar(2)) << "the resume woke the held file, which runs again";
+    ASSERT_TRUE(lineShown("second.mp3")) << "the resume woke the held file";
     const qint64 secondRun = encoderStarts().value(1).pid;
 
     state.stopRequested = 1;
-    const bool stopped = waitFor([&] { return ended.load(); }, WatchdogMs);
-    if (!stopped)
-        testsupport::writeFile(path("never"), ""); // lets the encoder go on, so the join returns
+    EXPECT_TRUE(waitFor([&] { return ended.load(); }, WatchdogMs)) << "the stop reached the encoder";
     worker.join();
-    EXPECT_TRUE(stopped) << "the stop reached the encoder";
     EXPECT_TRUE(processGone(secondRun));
-    EXPECT_EQ(startsOf("first.mp3"), 2);
-    EXPECT_EQ(startsOf("second.mp3"), 0);
-    EXPECT_TRUE(results.isEmpty());
+    EXPECT_EQ(startsOf("first.mp3"), 1);
+    EXPECT_EQ(startsOf("second.mp3"), 1);
+    EXPECT_TRUE(results.isEmpty()); // the first skipped, the second stopped
+    EXPECT_EQ(state.skipRequested.load(), 0);
     EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
