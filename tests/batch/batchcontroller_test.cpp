@@ -1,7 +1,6 @@
 // The frame around a batch: what the user is shown, in which order, and how it ends.
 #include "batch/batchcontroller.h"
 
-#include "batch/batchclock.h"
 #include "batch/batchfrontend.h"
 #include "batch/batchshutdown.h"
 #include "batchfixture.h"
@@ -234,7 +233,7 @@ TEST_F(Controller, FinishWaitsForAStopQuestionOpenedLate)
     // This thread serves no event meanwhile: the finish step is queued, not yet run.
     const auto watchdog = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!controller.filesEnded() && std::chrono::steady_clock::now() < watchdog)
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(controller.filesEnded());
 
     // The question's own event loop serves the queued finish step first, then the answer.
