@@ -1,17 +1,12 @@
 #include "batch/batchcontroller.h"
 
-#include "batch/batchclock.h"
 #include "batch/batchfrontend.h"
 #include "batch/batchplan.h"
 #include "batch/batchscheduler.h"
 #include "batch/batchshutdown.h"
 
-
-namespace {
-
-constexpr int StopQuestionPollMs = 50;
-
-} // namespace
+#include <QMetaObject>
+#include <QObject>
 
 CompletionAction DecideCompletion(const BatchState &state, bool exitAfterBatch)
 {
@@ -28,18 +23,30 @@ BatchController::BatchController(const BatchJob &job, const Parts &parts) : job(
 
 BatchController::~BatchController()
 {
-    wait();
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
+        thread.join();
+    home.reset();
 }
 
 void BatchController::start(std::function<void()> whenFinished)
 {
     onFinished = std::move(whenFinished);
     done = false;
+    filesDone = false;
+    finishBegun = false;
+    home = std::make_unique<QObject>();
+    begin();
     try {
-        thread = std::thread([this] { run(); });
+        thread = std::thread([this] {
+            filesStarted = runFiles();
+            queueFinish();
+            filesDone = true;
+        });
     } catch (const std::system_error &) {
         // The caller's thread takes over: the batch then blocks it, but it still runs.
-        run();
+        filesStarted = runFiles();
+        filesDone = true;
+        finish(filesStarted);
     }
 }
 
@@ -47,16 +54,51 @@ void BatchController::wait()
 {
     if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
         thread.join();
+    if (filesDone.load() && !done.load())
+        finish(filesStarted);
 }
 
-bool BatchController::runWorker()
+void BatchController::queueFinish()
 {
-    // The scheduler's slots run at lower priority; the encoders start on this thread.
-    BatchScheduler scheduler(job, *parts.state, *parts.results, *parts.ui, *parts.texts);
-    return scheduler.run();
+    // The thread's last act; the controller lives until the call has come or was dropped.
+    QMetaObject::invokeMethod(home.get(), [this] { finishFromQueue(); }, Qt::QueuedConnection);
+}
+
+void BatchController::finishFromQueue()
+{
+    if (thread.joinable())
+        thread.join();
+    if (finishBegun)
+        return;
+    BatchState &state = *parts.state;
+    if (filesStarted && state.stopQuestionOpen.load() == 1) {
+        // The user opened a stop question after the files' thread saw none: it is on screen in
+        // an event loop beneath this call. The finish step comes once it is answered.
+        try {
+            thread = std::thread([this, &state] {
+                state.wake.waitUntil([&state] { return state.stopQuestionOpen.load() != 1; });
+                queueFinish();
+            });
+            return;
+        } catch (const std::system_error &) {
+            // Finished now, under the question.
+        }
+    }
+    finish(filesStarted);
 }
 
 void BatchController::run()
+{
+    onFinished = nullptr;
+    done = false;
+    finishBegun = false;
+    begin();
+    filesStarted = runFiles();
+    filesDone = true;
+    finish(filesStarted);
+}
+
+void BatchController::begin()
 {
     BatchState &state = *parts.state;
     BatchFrontEnd &frontEnd = *parts.frontEnd;
@@ -65,7 +107,7 @@ void BatchController::run()
     state.reset();
     job.queue = *parts.queue;
     // Files that re-encoding could only make worse are taken off the queue before it starts.
-    qsizetype leftOut = 0;
+    leftOut = 0;
     if (job.jobList) {
         const QList<FileResult> leftOutResults = TakeLeftOutFiles(*job.jobList, job.queue, job.settings, *parts.texts);
         leftOut = leftOutResults.size();
@@ -75,8 +117,30 @@ void BatchController::run()
     frontEnd.hideMainWindow();
     state.running = 1;
     frontEnd.openProgress(state);
+}
 
-    if (!runWorker()) {
+bool BatchController::runFiles()
+{
+    BatchState &state = *parts.state;
+    // The scheduler's slots run at lower priority; the encoders start on this thread.
+    BatchScheduler scheduler(job, state, *parts.results, *parts.ui, *parts.texts);
+    const bool started = scheduler.run();
+    // A stop question still on screen is answered before the progress display goes; its answer
+    // wakes this wait.
+    if (started)
+        state.wake.waitUntil([&state] { return state.stopQuestionOpen.load() != 1; });
+    return started;
+}
+
+void BatchController::finish(bool started)
+{
+    if (finishBegun)
+        return; // a nested event loop of the finish step met its queued call
+    finishBegun = true;
+    BatchState &state = *parts.state;
+    BatchFrontEnd &frontEnd = *parts.frontEnd;
+
+    if (!started) {
         state.running = 0;
         frontEnd.closeProgress();
         frontEnd.showFatalError(QStringLiteral("Fatal error!\n\nCouldn't initialize process."));
@@ -89,9 +153,6 @@ void BatchController::run()
     if (job.jobList)
         AddEstimates(*parts.results, *job.jobList, job.settings);
 
-    // A stop question still on screen is answered before the progress display goes.
-    while (state.stopQuestionOpen.load() == 1)
-        BatchSleepMs(StopQuestionPollMs);
     state.running = 0;
     frontEnd.closeProgress();
 

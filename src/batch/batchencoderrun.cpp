@@ -17,8 +17,9 @@
 namespace {
 
 constexpr qint64 ParseSpacingMs = 250;
-constexpr int PacingMs = 20;
-constexpr int KillGraceMs = 100;
+// Only where the system gives no descriptor for the child's end (no pidfd) or for the requests
+// (no eventfd): how long the loop waits before it looks again.
+constexpr int FallbackPacingMs = 20;
 // Lines the worker takes from the pipe in one turn; enough to keep a fast encoder from
 // blocking on a full pipe, few enough that the request flags are seen promptly.
 constexpr int LinesPerTurn = 64;
@@ -60,15 +61,19 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
     if (batch.journal())
         batch.journal()->encoderStarted(child->processId);
 
-    // The loop wakes when the encoder writes or ends, and at least every PacingMs to see the
-    // user's requests.
+    // The loop wakes when the encoder writes or ends, or a request of the user's changes; it
+    // has no timer unless the system lacks one of the descriptors.
     const int endFd = int(::syscall(SYS_pidfd_open, child->processId, 0));
+    BatchWake::Listener requests(state.wake);
+    const int waitMs = endFd >= 0 && requests.fd() >= 0 ? -1 : FallbackPacingMs;
     bool pipeOpen = true;
 
     const std::unique_ptr<ProgressReader> progress = job.encoder->progressReader();
     qint64 parseTick = BatchClockMs() + ParseSpacingMs;
     setFileProgress(0.0f);
     while (IsChildRunning(*child)) {
+        // Emptied before the flags are looked at: a request made after the look wakes the poll.
+        requests.drain();
         // The newest complete line waiting in the pipe; older ones are stale anyway.
         QString line;
         for (int taken = 0; taken < LinesPerTurn && readable(child->stderrRead); ++taken) {
@@ -86,17 +91,16 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
         }
         if (endRequested()) {
             work.killed = true;
+            // Killed and reaped: the encoder writes nothing more to its output once this returns.
             TerminateChildProcess(*child, 2);
-            BatchSleepMs(KillGraceMs);
             QFile::remove(work.encoderOutput);
             break;
         }
-        pollfd waitFor[2] = {{pipeOpen ? child->stderrRead : -1, POLLIN, 0}, {endFd, POLLIN, 0}};
-        if (::poll(waitFor, 2, PacingMs) > 0 && (waitFor[0].revents & POLLIN) == 0
+        pollfd waitFor[3] = {
+            {pipeOpen ? child->stderrRead : -1, POLLIN, 0}, {endFd, POLLIN, 0}, {requests.fd(), POLLIN, 0}};
+        if (::poll(waitFor, 3, waitMs) > 0 && (waitFor[0].revents & POLLIN) == 0
             && (waitFor[0].revents & (POLLHUP | POLLERR)) != 0)
             pipeOpen = false;
-        if (endFd < 0 && !pipeOpen)
-            BatchSleepMs(PacingMs);
     }
     if (endFd >= 0)
         ::close(endFd);
@@ -107,4 +111,6 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
         work.killed = true;
     CloseChildProcess(std::move(child));
     work.runDuration = BatchClockMs() - runStart;
+    if (work.killed && batch.encoderEndedOnRequest)
+        batch.encoderEndedOnRequest(order);
 }

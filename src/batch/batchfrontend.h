@@ -9,9 +9,10 @@ class ResultList;
 struct BatchState;
 
 // What a batch shows the user around the worker's run. The windows implement it; a terminal
-// front end implements it with printed lines. The controller calls every method from its own
-// thread, one at a time and in the order of a batch; an implementation that needs the main
-// thread hands the call over with CallOnThreadOf.
+// front end implements it with printed lines. The controller calls every method on the thread
+// that began the batch (the window program's main thread), before the batch's files run or
+// after they ended, one at a time and in the order of a batch; a method may run an event loop
+// (a modal window).
 class BatchFrontEnd
 {
 public:
@@ -36,5 +37,7 @@ public:
 };
 
 // Runs `call` on the thread of `context` and waits for it; runs it directly when the caller is
-// already on that thread or there is no context.
+// already on that thread or there is no context. For the worker's questions (BatchUi), which come
+// on the slots' threads and need the main thread's windows; that thread never waits for a slot
+// while a batch runs.
 void CallOnThreadOf(QObject *context, const std::function<void()> &call);

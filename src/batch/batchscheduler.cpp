@@ -172,6 +172,9 @@ void BatchScheduler::endFile(int order, BatchWorker::FileEnd end, const FileResu
         dropClaim(order, file->second.target);
     passClaimTurn(order); // a file that ended before its claim holds up no later one
     inWork.erase(order);
+    // A skip not taken yet passes to the file that is now the oldest: it looks again.
+    if (state.skipRequested.load() == 1)
+        state.wake.notify();
     appendReadyResults(false);
     publish();
     changed.notify_all(); // a reserved target is free again

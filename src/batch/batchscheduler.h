@@ -47,6 +47,9 @@ public:
 
     // Test seam: the system error code a placement onto `target` shall fail with (0: none).
     std::function<int(const QString &target)> placementFault;
+    // Test seam: runs on a file's slot thread once its encoder was ended on the user's word,
+    // before the file looks at the requests again.
+    std::function<void(int order)> encoderEndedOnRequest;
 
     // What the files in work use, from their slots' threads.
     const BatchJob &job;

@@ -3,22 +3,100 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
+// Wakes whoever waits for the user's requests to a batch, with no timer: a thread that only
+// waits does so on a condition (waitUntil); a loop that waits on descriptors as well (the
+// encoder's pipe and end) adds a Listener's eventfd to its poll() set. Every change of a
+// request flag calls notify(). Not for signal handlers: notify() takes a lock.
+class BatchWake
+{
+public:
+    // Wakes every waiter and makes every listener's descriptor readable.
+    void notify();
+
+    // Returns once `done` holds; `done` is looked at under the wake's lock, at once and after
+    // every notify(). It must not take locks of its own.
+    template <typename Done> void waitUntil(Done done)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, done);
+    }
+
+    // How many times notify() ran.
+    std::uint64_t generation() const;
+
+    // An eventfd that becomes readable at every notify() while the listener lives.
+    class Listener
+    {
+    public:
+        explicit Listener(BatchWake &wake);
+        ~Listener();
+        Listener(const Listener &) = delete;
+        Listener &operator=(const Listener &) = delete;
+
+        // -1 when no eventfd could be made: the owner then has to look again after a while.
+        int fd() const { return descriptor; }
+        // Empties the descriptor; call it before looking at the flags, so a change made after
+        // the look makes it readable again.
+        void drain();
+
+    private:
+        BatchWake &wake;
+        int descriptor = -1;
+    };
+
+private:
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    std::uint64_t count = 0;
+    std::vector<int> listeners;
+};
+
+// A request flag of a batch: reads like an atomic int, and every store wakes the waiters of its
+// BatchWake, so no writer has to remember to.
+class RequestFlag
+{
+public:
+    explicit RequestFlag(BatchWake &wake) : wake(wake) {}
+    RequestFlag(const RequestFlag &) = delete;
+    RequestFlag &operator=(const RequestFlag &) = delete;
+
+    int load() const { return value.load(); }
+    void store(int newValue)
+    {
+        value.store(newValue);
+        wake.notify();
+    }
+    RequestFlag &operator=(int newValue)
+    {
+        store(newValue);
+        return *this;
+    }
+
+private:
+    BatchWake &wake;
+    std::atomic<int> value{0};
+};
+
 // What the worker, the controller and the progress display share while a batch runs. Numbers
-// and flags are atomics that each side polls; the two texts of the current file sit behind a
-// small lock so a reader never sees them half replaced.
+// are atomics; the user's requests are RequestFlags, whose every change wakes the threads that
+// wait for one through `wake`; the two texts of the current file sit behind a small lock so a
+// reader never sees them half replaced.
 struct BatchState
 {
     static constexpr int InitialSecondsLeft = 35999;
 
-    std::atomic<int> running{0};
-    std::atomic<int> skipRequested{0};
-    std::atomic<int> pauseRequested{0};
-    std::atomic<int> stopRequested{0};
-    std::atomic<int> stopQuestionOpen{0};
-    std::atomic<int> quitRequested{0};
+    BatchWake wake;
+    RequestFlag running{wake};
+    RequestFlag skipRequested{wake};
+    RequestFlag pauseRequested{wake};
+    RequestFlag stopRequested{wake};
+    RequestFlag stopQuestionOpen{wake};
+    RequestFlag quitRequested{wake};
     std::atomic<int> shutdownWhenDone{0};
 
     std::atomic<int> totalFiles{0};

@@ -33,7 +33,6 @@ constexpr qint64 ShortRunMs = 750;
 constexpr qint64 SmallOutputBytes = 262144;
 constexpr qint64 MinimumAudioBytes = 4096;
 constexpr qint64 RepairFirstRunMs = 1000;
-constexpr int HoldPollMs = 50;
 // Room left on the repair folder's disk after a repair copy.
 constexpr qint64 RepairReserveBytes = qint64(64) << 20;
 // Less free space than this where an encoder failed means the file system is full: the encoder
@@ -403,17 +402,12 @@ bool BatchWorker::waitWhileHolding(const FileWork &work)
         BatchState &state;
         ~Counted() { state.filesHolding.fetch_sub(1); }
     } counted{state};
-    for (;;) {
-        BatchSleepMs(HoldPollMs);
-        if (state.running.load() == 0)
-            break;
-        if (state.holding())
-            continue;
-        if (!batch.claimSkip(order) && state.stopRequested.load() == 0 && work.killed) {
-            discountTime(work.runDuration + (BatchClockMs() - since));
-            return true;
-        }
-        break;
+    // Every change of a request wakes the wait; the hold ends with the pause, the stop question
+    // or the batch.
+    state.wake.waitUntil([this] { return state.running.load() == 0 || !state.holding(); });
+    if (state.running.load() != 0 && !batch.claimSkip(order) && state.stopRequested.load() == 0 && work.killed) {
+        discountTime(work.runDuration + (BatchClockMs() - since));
+        return true;
     }
     discountTime(BatchClockMs() - since);
     return false;

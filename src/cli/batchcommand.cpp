@@ -29,10 +29,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <csignal>
 #include <optional>
+#include <poll.h>
+#include <system_error>
+#include <sys/eventfd.h>
 #include <sys/types.h>
+#include <thread>
+#include <unistd.h>
 
 const char *const BatchHelp =
     "usage: sonivex-cli batch [-p N] [-o FOLDER | --beside | --replace] [-y] [-j N] [ENCODER SETTINGS]\n"
@@ -238,19 +244,94 @@ std::optional<int> parseOptions(const QStringList &arguments, Options &options)
 // The first Ctrl+C (or a termination request, or the terminal going away) ends the file in work
 // and the batch in an orderly way, so no temporary file stays behind; a second one ends the
 // program at once.
-std::atomic<BatchState *> interruptedState{nullptr};
+//
+// A signal handler may take no lock, so it only notes the signal and writes to an eventfd (both
+// async-signal-safe); an InterruptWatcher thread reads it and asks the batch to stop through the
+// state's flags, whose change wakes the worker.
 std::atomic<int> interruptingSignal{0};
+// Made once and kept open for the life of the process, so a handler still running on another
+// thread never writes to a descriptor that was closed or reused meanwhile.
+std::atomic<int> interruptFd{-1};
 
 void onInterrupt(int signalNumber)
 {
+    const int savedErrno = errno;
     int none = 0;
     interruptingSignal.compare_exchange_strong(none, signalNumber);
-    if (BatchState *state = interruptedState.load()) {
-        state->skipRequested.store(1);
-        state->stopRequested.store(1);
+    if (const int fd = interruptFd.load(); fd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
     }
     std::signal(signalNumber, SIG_DFL);
+    errno = savedErrno;
 }
+
+// Installs onInterrupt for SIGINT, SIGTERM and SIGHUP while it lives, and turns a caught signal
+// into a stop of `state`'s batch on a thread of its own.
+class InterruptWatcher
+{
+public:
+    explicit InterruptWatcher(BatchState &state) : state(state)
+    {
+        static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+        if (interruptFd.load() < 0)
+            interruptFd = ::eventfd(0, EFD_CLOEXEC);
+        try {
+            thread = std::thread([this] { watch(); });
+        } catch (const std::system_error &) {
+            return; // nobody would act on a caught signal: the signals keep their default action
+        }
+        for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(signalNumber, onInterrupt);
+    }
+
+    ~InterruptWatcher()
+    {
+        if (!thread.joinable())
+            return;
+        for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(signalNumber, SIG_DFL);
+        ending = true;
+        if (const int fd = interruptFd.load(); fd >= 0) {
+            const std::uint64_t one = 1;
+            while (::write(fd, &one, sizeof one) < 0 && errno == EINTR) {
+            }
+        }
+        thread.join();
+    }
+
+    InterruptWatcher(const InterruptWatcher &) = delete;
+    InterruptWatcher &operator=(const InterruptWatcher &) = delete;
+
+private:
+    // Without an eventfd (the system refused one) the watcher looks at the signal every
+    // FallbackMs.
+    static constexpr int FallbackMs = 50;
+
+    void watch()
+    {
+        const int fd = interruptFd.load();
+        for (;;) {
+            pollfd entry{fd, POLLIN, 0};
+            if (::poll(&entry, 1, fd >= 0 ? -1 : FallbackMs) > 0 && (entry.revents & POLLIN) != 0) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const ssize_t taken = ::read(fd, &count, sizeof count);
+            }
+            if (interruptingSignal.load() != 0 && !stopped) {
+                stopped = true;
+                state.skipRequested = 1;
+                state.stopRequested = 1;
+            }
+            if (ending.load())
+                return;
+        }
+    }
+
+    BatchState &state;
+    std::thread thread;
+    std::atomic<bool> ending{false};
+    bool stopped = false;
+};
 
 // Names this system's encoding cannot carry (bytes that are not UTF-8) can be neither listed nor
 // opened by name, so the adding passes over them without a word. They are named here, as they
@@ -506,13 +587,10 @@ int RunBatchCommand(const QStringList &arguments)
     // libraries at start.
     BatchController controller(job, {&queue, &state, &results, &ui, &texts, &report, nullptr});
 
-    interruptedState = &state;
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signalNumber, onInterrupt);
-    controller.run();
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signalNumber, SIG_DFL);
-    interruptedState = nullptr;
+    {
+        const InterruptWatcher watcher(state);
+        controller.run();
+    }
 
     platform::removeFolderFiles(tempFolder);
     platform::removeFolderFiles(repairFolder);

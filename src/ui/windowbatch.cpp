@@ -44,8 +44,8 @@ ProgressWindow *WindowBatch::progressWindow() const
 
 bool WindowBatch::start(const PreparedBatch &batch)
 {
-    // Once the main window is back the last batch's thread needs nothing more from this one: it
-    // only ends, and joining it takes a moment. Before that a batch is still running.
+    // Once the main window is back the last batch's finish step has run and its files' thread
+    // has ended or only ends: joining it takes a moment. Before that a batch is still running.
     if (m_controller) {
         if (!m_mainWindowBack)
             return false;
@@ -70,6 +70,9 @@ bool WindowBatch::start(const PreparedBatch &batch)
     m_controller = std::make_unique<BatchController>(
         job, BatchController::Parts{&m_queue, &m_state, &m_results, this, &m_context.texts, this, m_context.shutdown});
     const int generation = ++m_generation;
+    // The begin step runs here and now; the finish step comes back to this thread through its
+    // event loop, and ends with this call. The controller is not deleted from within its own
+    // call: batchEnded follows at the next turn of the loop.
     m_controller->start([this, generation] {
         QMetaObject::invokeMethod(this, [this, generation] { batchEnded(generation); }, Qt::QueuedConnection);
     });
@@ -78,8 +81,8 @@ bool WindowBatch::start(const PreparedBatch &batch)
 
 void WindowBatch::batchEnded(int generation)
 {
-    // Its thread has done its last step; this only joins it. A newer batch may have taken its
-    // place already.
+    // Its finish step has run; this only joins its files' thread, which has ended or is ending.
+    // A newer batch may have taken its place already.
     if (generation == m_generation)
         m_controller.reset();
     emit finished();
@@ -106,54 +109,51 @@ void WindowBatch::endProgramInOrder(const std::function<void()> &end)
 
 void WindowBatch::onMainThread(const std::function<void()> &call)
 {
+    // The slot thread waits while the main thread shows the dialog; the main thread never waits
+    // for a slot while a batch runs (the controller's files step ends before its finish step is
+    // called there, and a new batch joins the old thread only once the main window is back).
     CallOnThreadOf(this, call);
 }
 
 void WindowBatch::hideMainWindow()
 {
-    onMainThread([this] {
-        if (m_context.mainWindow)
-            m_context.mainWindow->hide();
-    });
+    if (m_context.mainWindow)
+        m_context.mainWindow->hide();
 }
 
 void WindowBatch::openProgress(BatchState &state)
 {
-    onMainThread([this, &state] {
-        Banner banner;
-        bool haveBanner = false;
-        if (m_context.pictures) {
-            BannerColors colors;
-            colors.windowText = QApplication::palette().color(QPalette::WindowText);
-            colors.buttonFace = QApplication::palette().color(QPalette::Button);
-            haveBanner = buildBanner(m_context.texts, *m_context.pictures, m_random, colors, banner);
-        }
-        const ProgressWindow::Variant variant = ProgressWindow::chooseVariant(m_random, haveBanner);
-        m_window = new ProgressWindow({m_context.texts, m_context.info, m_context.language, m_context.options, state},
-                                      variant, banner.image, banner.offer);
-        // The main window is hidden meanwhile: closing this one must not count as closing the
-        // program's last window.
-        m_window->setAttribute(Qt::WA_QuitOnClose, false);
-        if (m_context.pictures)
-            m_window->setWindowIcon(ProgramWindowIcon(m_context.pictures->icon));
-        m_window->open();
-        m_reporter = new ProgressReporter(*m_window, makeTaskbar ? makeTaskbar() : nullptr, m_context.programName,
-                                          m_context.texts.text(TextId::PausedMarker), this);
-        m_reporter->start(state);
-    });
+    Banner banner;
+    bool haveBanner = false;
+    if (m_context.pictures) {
+        BannerColors colors;
+        colors.windowText = QApplication::palette().color(QPalette::WindowText);
+        colors.buttonFace = QApplication::palette().color(QPalette::Button);
+        haveBanner = buildBanner(m_context.texts, *m_context.pictures, m_random, colors, banner);
+    }
+    const ProgressWindow::Variant variant = ProgressWindow::chooseVariant(m_random, haveBanner);
+    m_window = new ProgressWindow({m_context.texts, m_context.info, m_context.language, m_context.options, state},
+                                  variant, banner.image, banner.offer);
+    // The main window is hidden meanwhile: closing this one must not count as closing the
+    // program's last window.
+    m_window->setAttribute(Qt::WA_QuitOnClose, false);
+    if (m_context.pictures)
+        m_window->setWindowIcon(ProgramWindowIcon(m_context.pictures->icon));
+    m_window->open();
+    m_reporter = new ProgressReporter(*m_window, makeTaskbar ? makeTaskbar() : nullptr, m_context.programName,
+                                      m_context.texts.text(TextId::PausedMarker), this);
+    m_reporter->start(state);
 }
 
 void WindowBatch::closeProgress()
 {
-    onMainThread([this] {
-        m_activeAtEnd = m_context.programActive ? m_context.programActive() : QApplication::activeWindow() != nullptr;
-        delete m_reporter;
-        m_reporter = nullptr;
-        if (m_window) {
-            m_window->finish();
-            delete m_window;
-        }
-    });
+    m_activeAtEnd = m_context.programActive ? m_context.programActive() : QApplication::activeWindow() != nullptr;
+    delete m_reporter;
+    m_reporter = nullptr;
+    if (m_window) {
+        m_window->finish();
+        delete m_window;
+    }
 }
 
 void WindowBatch::notifyIfAway(const ResultList *results)
@@ -170,41 +170,35 @@ void WindowBatch::notifyIfAway(const ResultList *results)
 
 void WindowBatch::showResults(ResultList &results)
 {
-    onMainThread([this, &results] {
-        notifyIfAway(&results);
-        ResultsContext context(m_context.texts, results, m_context.jobList, m_context.options);
-        context.totalFiles = m_state.totalFiles.load();
-        context.sourcesReplaced = m_sourcesReplaced;
-        context.messageFont = m_context.messageFont;
-        context.jobRows = m_context.jobRows;
-        context.jobListChanged = m_context.jobListChanged;
-        ResultsWindow window(context);
-        window.setAttribute(Qt::WA_QuitOnClose, false);
-        window.setWindowIcon(ProgramWindowIcon(m_context.pictures ? m_context.pictures->icon : QImage()));
-        window.exec();
-    });
+    notifyIfAway(&results);
+    ResultsContext context(m_context.texts, results, m_context.jobList, m_context.options);
+    context.totalFiles = m_state.totalFiles.load();
+    context.sourcesReplaced = m_sourcesReplaced;
+    context.messageFont = m_context.messageFont;
+    context.jobRows = m_context.jobRows;
+    context.jobListChanged = m_context.jobListChanged;
+    ResultsWindow window(context);
+    window.setAttribute(Qt::WA_QuitOnClose, false);
+    window.setWindowIcon(ProgramWindowIcon(m_context.pictures ? m_context.pictures->icon : QImage()));
+    window.exec();
 }
 
 void WindowBatch::showNoResultsNotice()
 {
-    onMainThread([this] {
-        notifyIfAway(nullptr);
-        QMessageBox box(QMessageBox::NoIcon, m_context.texts.text(TextId::ResultsTitle), m_context.texts.text(TextId::NothingProcessedNotice), QMessageBox::Ok);
-        box.setAttribute(Qt::WA_QuitOnClose, false);
-        box.exec();
-    });
+    notifyIfAway(nullptr);
+    QMessageBox box(QMessageBox::NoIcon, m_context.texts.text(TextId::ResultsTitle), m_context.texts.text(TextId::NothingProcessedNotice), QMessageBox::Ok);
+    box.setAttribute(Qt::WA_QuitOnClose, false);
+    box.exec();
 }
 
 void WindowBatch::showMainWindow()
 {
-    onMainThread([this] {
-        if (QWidget *window = m_context.mainWindow) {
-            window->show();
-            window->raise();
-            window->activateWindow();
-        }
-        m_mainWindowBack = true;
-    });
+    if (QWidget *window = m_context.mainWindow) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    m_mainWindowBack = true;
 }
 
 void WindowBatch::endProgram()
@@ -215,11 +209,9 @@ void WindowBatch::endProgram()
 
 void WindowBatch::showFatalError(const QString &text)
 {
-    onMainThread([this, text] {
-        QMessageBox box(QMessageBox::Critical, m_context.programName, text, QMessageBox::Ok);
-        box.setAttribute(Qt::WA_QuitOnClose, false);
-        box.exec();
-    });
+    QMessageBox box(QMessageBox::Critical, m_context.programName, text, QMessageBox::Ok);
+    box.setAttribute(Qt::WA_QuitOnClose, false);
+    box.exec();
 }
 
 OverwriteAnswer WindowBatch::askOverwrite(const OverwriteRequest &request)

@@ -53,7 +53,7 @@ struct WindowBatchContext
     std::function<void()> jobListChanged; // after the results window removed entries
     std::optional<QFont> messageFont;
     // The program's orderly end (closing the progress window, exit after the batch, after a
-    // shutdown). Called on the batch's thread; a real program does not return from it.
+    // shutdown). Called on the main thread; a real program does not return from it.
     std::function<void()> endProgram;
     SystemShutdown *shutdown = nullptr;   // the computer's power-off; logind when null
     // A desktop notification for a batch that ends while none of the program's windows is
@@ -62,16 +62,18 @@ struct WindowBatchContext
     std::function<bool()> programActive;
 };
 
-// Runs the batches of the window program: a BatchController per batch on its own thread, the
-// progress window with its banner and reporter, the batch's questions as dialogs over the
-// progress window, then the results and the main window again. The batch's threads wait while
-// the main thread shows a dialog for them; the main thread never waits for the batch.
+// Runs the batches of the window program: a BatchController per batch, whose begin and finish
+// steps run on the main thread and whose files run on a thread of their own; the progress window
+// with its banner and reporter, the batch's questions as dialogs over the progress window, then
+// the results and the main window again. The batch's slot threads wait while the main thread
+// shows a dialog for them; the main thread never waits for the batch.
 class WindowBatch : public QObject, public BatchFrontEnd, public BatchUi
 {
     Q_OBJECT
 public:
     explicit WindowBatch(const WindowBatchContext &context, QObject *parent = nullptr);
-    // Waits for a batch still running; call it only once the batch is over or the program ends.
+    // Waits for the files' thread of a batch still running; call it only once the batch is over
+    // or the program ends (a worker's question on screen would keep it waiting).
     ~WindowBatch() override;
 
     // Starts a batch that the start command accepted and returns at once; false while another
@@ -94,7 +96,7 @@ public:
     void setRandomSeed(quint32 seed) { m_random = RandomSource(seed); }
     std::function<std::unique_ptr<TaskbarProgress>()> makeTaskbar;
 
-    // BatchFrontEnd, called on the batch's thread.
+    // BatchFrontEnd, called on the main thread (the controller's begin and finish steps).
     void hideMainWindow() override;
     void openProgress(BatchState &state) override;
     void closeProgress() override;
@@ -104,7 +106,7 @@ public:
     void endProgram() override;
     void showFatalError(const QString &text) override;
 
-    // BatchUi, called on the worker's thread.
+    // BatchUi, called on a slot's thread; the dialog is shown on the main thread meanwhile.
     OverwriteAnswer askOverwrite(const OverwriteRequest &request) override;
     bool askYesNo(const QString &title, const QString &text) override;
 

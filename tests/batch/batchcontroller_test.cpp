@@ -1,12 +1,17 @@
 // The frame around a batch: what the user is shown, in which order, and how it ends.
 #include "batch/batchcontroller.h"
 
-#include "batch/batchclock.h"
 #include "batch/batchfrontend.h"
 #include "batch/batchshutdown.h"
 #include "batchfixture.h"
 
 #include "support/testsupport.h"
+
+#include <QEventLoop>
+#include <QSet>
+#include <QTimer>
+
+#include <thread>
 
 namespace {
 
@@ -68,6 +73,13 @@ public:
         return noted;
     }
 
+    // The threads the calls came on.
+    QSet<std::thread::id> threads() const
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return callers;
+    }
+
     void forget()
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -82,9 +94,11 @@ private:
     {
         std::lock_guard<std::mutex> guard(lock);
         noted << call;
+        callers.insert(std::this_thread::get_id());
     }
     mutable std::mutex lock;
     QStringList noted;
+    QSet<std::thread::id> callers;
 };
 
 class CountingShutdown : public SystemShutdown
@@ -175,23 +189,73 @@ TEST_F(Controller, EveryFileKeptGivesTheNotice)
     EXPECT_EQ(frontEnd.calls(), (QStringList{"hide", "open running=1", "close", "notice", "show"}));
 }
 
-TEST_F(Controller, StartReturnsWhileTheBatchRuns)
+// start() runs the begin step and returns while the files run elsewhere; the finish step comes
+// back through the caller's event loop. Every call of the front end is made on the caller's
+// thread, and so is the last word.
+TEST_F(Controller, StartReturnsAndFinishesOnTheCallingThread)
 {
     encoderControl("lines=10\ndelay_ms=50\n");
     addSource("music/slow.mp3");
     queue = job.queue;
     BatchController::Parts parts{&queue, &state, &results, &ui, &texts, &frontEnd, &shutdown};
     BatchController controller(job, parts);
-    std::atomic<bool> finishedCalled{false};
+    QEventLoop loop;
     std::thread::id finishedOn;
     controller.start([&] {
         finishedOn = std::this_thread::get_id();
-        finishedCalled = true;
+        loop.quit();
     });
     EXPECT_FALSE(controller.finished());
-    controller.wait();
-    EXPECT_TRUE(finishedCalled.load());
-    EXPECT_NE(finishedOn, std::this_thread::get_id());
+    EXPECT_EQ(frontEnd.calls(), (QStringList{"hide", "open running=1"}));
+    // Only a finish step that never comes runs into this.
+    QTimer::singleShot(120000, &loop, [&] {
+        ADD_FAILURE() << "the finish step did not come";
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_TRUE(controller.finished());
+    EXPECT_EQ(finishedOn, std::this_thread::get_id());
+    EXPECT_EQ(frontEnd.calls(), (QStringList{"hide", "open running=1", "close", "results 1", "show"}));
+    EXPECT_EQ(frontEnd.threads(), QSet<std::thread::id>{std::this_thread::get_id()});
+}
+
+// A stop question the user opens on the caller's thread once the files have ended, before the
+// queued finish step was served there: the finish step waits until it is answered, then comes
+// without any timer.
+TEST_F(Controller, FinishWaitsForAStopQuestionOpenedLate)
+{
+    addSource("music/one.mp3");
+    queue = job.queue;
+    BatchController::Parts parts{&queue, &state, &results, &ui, &texts, &frontEnd, &shutdown};
+    BatchController controller(job, parts);
+    QEventLoop loop;
+    controller.start([&] { loop.quit(); });
+    // This thread serves no event meanwhile: the finish step is queued, not yet run.
+    const auto watchdog = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!controller.filesEnded() && std::chrono::steady_clock::now() < watchdog)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(controller.filesEnded());
+
+    // The question's own event loop serves the queued finish step first, then the answer.
+    state.stopQuestionOpen = 1;
+    QEventLoop question;
+    bool closedWhileAsking = true;
+    QMetaObject::invokeMethod(&question, [&] {
+        closedWhileAsking = frontEnd.calls().contains("close");
+        state.stopQuestionOpen = 0;
+        question.quit();
+    }, Qt::QueuedConnection);
+    question.exec();
+    EXPECT_FALSE(closedWhileAsking);
+
+    QTimer::singleShot(120000, &loop, [&] {
+        ADD_FAILURE() << "the finish step did not come";
+        loop.quit();
+    });
+    if (!controller.finished())
+        loop.exec();
+    EXPECT_TRUE(controller.finished());
+    EXPECT_EQ(frontEnd.calls(), (QStringList{"hide", "open running=1", "close", "results 1", "show"}));
 }
 
 } // namespace

@@ -112,6 +112,7 @@ void BatchFixture::runWorker()
 {
     BatchScheduler scheduler(job, state, results, ui, texts);
     scheduler.placementFault = placementFault;
+    scheduler.encoderEndedOnRequest = encoderEndedOnRequest;
     state.running = 1;
     scheduler.run();
     state.running = 0;

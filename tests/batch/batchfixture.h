@@ -79,6 +79,7 @@ protected:
     ScriptedUi ui;
     TextTable texts;
     std::function<int(const QString &)> placementFault;
+    std::function<void(int order)> encoderEndedOnRequest; // see BatchScheduler
 
 private:
     mutable std::mutex repairLock;

@@ -56,7 +56,7 @@ protected:
 struct RequestCase
 {
     const char *name;
-    std::atomic<int> BatchState::*press;
+    RequestFlag BatchState::*press;
     // What the user does once the encoder was ended.
     std::function<void(BatchState &)> then;
     int firstRuns;
@@ -119,17 +119,76 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WorkerControl, PauseReleasedBeforeTheWorkerLooksLeavesTheFileUnfinished)
 {
-    const qint64 pid = startWithSlowFirstFile();
+    // The user resumes between the end of the encoder and the worker's next look.
+    encoderEndedOnRequest = [this](int) { state.pauseRequested = 0; };
+    startWithSlowFirstFile();
     state.pauseRequested = 1;
-    // The worker gives an ended encoder 100 ms before it looks again; resume within them.
-    ASSERT_TRUE(waitFor([pid] { return processGone(pid); }, 10000));
-    state.pauseRequested = 0;
     worker.join();
 
     EXPECT_EQ(startsOf("first.mp3"), 1);
     EXPECT_EQ(resultFor(first).status, FileStatus::Unfinished);
     EXPECT_EQ(resultFor(first).outputSize, -1);
     EXPECT_EQ(resultFor(second).status, FileStatus::Done);
+}
+
+// The encoder says one status line and then nothing, and never ends by itself; the worker has
+// no timer. Each request still reaches it, and a held file wakes on the request that ends the
+// hold. Before each request the worker has taken the line and gone back to sleep.
+TEST_F(WorkerControl, RequestsWakeASilentEncoderAndAHeldFile)
+{
+    // The second status line (10 %) comes late enough to be shown: the first half second of a
+    // run shows nothing.
+    encoderControl(QStringLiteral("delay_ms=600\nhold=%1\nhold_line=1\n").arg(path("never")));
+    first = addSource("music/first.mp3");
+    second = addSource("music/second.mp3");
+    std::atomic<bool> ended{false};
+    worker = std::thread([this, &ended] {
+        runWorker();
+        ended = true;
+    });
+    // Only a wake that never comes runs into this.
+    constexpr int WatchdogMs = 120000;
+    const auto lineShown = [this](const QString &name) {
+        return waitFor([&] {
+            for (const BatchState::FileInWork &file : state.filesInWork()) {
+                if (file.fileName == name && file.progress > 0.0f)
+                    return true;
+            }
+            return false;
+        }, WatchdogMs);
+    };
+
+    // A failed look lets the encoders go on, so the worker ends and joins.
+    struct AtEnd
+    {
+        std::function<void()> act;
+        ~AtEnd() { act(); }
+    } release{[this] {
+        testsupport::writeFile(path("never"), "");
+        if (worker.joinable())
+            worker.join();
+    }};
+    ASSERT_TRUE(lineShown("first.mp3"));
+    const qint64 firstRun = encoderStarts().value(0).pid;
+    state.pauseRequested = 1;
+    EXPECT_TRUE(waitFor([&] { return processGone(firstRun); }, WatchdogMs)) << "the pause reached the encoder";
+    EXPECT_TRUE(waitFor([this] { return state.filesHolding.load() == 1; }, WatchdogMs));
+
+    // Skip while paused, then resume: the held file wakes and takes the skip.
+    state.skipRequested = 1;
+    state.pauseRequested = 0;
+    ASSERT_TRUE(lineShown("second.mp3")) << "the resume woke the held file";
+    const qint64 secondRun = encoderStarts().value(1).pid;
+
+    state.stopRequested = 1;
+    EXPECT_TRUE(waitFor([&] { return ended.load(); }, WatchdogMs)) << "the stop reached the encoder";
+    worker.join();
+    EXPECT_TRUE(processGone(secondRun));
+    EXPECT_EQ(startsOf("first.mp3"), 1);
+    EXPECT_EQ(startsOf("second.mp3"), 1);
+    EXPECT_TRUE(results.isEmpty()); // the first skipped, the second stopped
+    EXPECT_EQ(state.skipRequested.load(), 0);
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(WorkerControl, EncoderKilledFromOutsideFailsAndLeavesTheSourceAlone)

@@ -144,17 +144,20 @@ TEST_F(BatchSafety, ReaderOrTerminalThatGoesAwayEndsTheBatchInOrder)
             EXPECT_EQ(sourceState(sources[n], n), SourceState::Intact);
         EXPECT_EQ(temporaryLeftovers(), QStringList());
     }
-    // The terminal closes (SIGHUP) while a file is encoded: as on SIGTERM, the batch ends in order.
-    {
-        const QString source = song(0, "hungup/one.mp3");
+    // The terminal closes (SIGHUP) while a file is encoded: as on SIGTERM and Ctrl+C, the batch
+    // ends in order. The encoder is stopped: it neither writes nor ends, so only the signal's
+    // request can wake the command.
+    for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signalNumber);
+        const QString source = song(0, QStringLiteral("signal%1/one.mp3").arg(signalNumber));
         QProcess process;
         start(process, {"--replace", "--yes", source});
         const pid_t encoder = stoppedEncoder(process);
         ASSERT_GT(encoder, 0);
-        ::kill(static_cast<pid_t>(process.processId()), SIGHUP);
+        ::kill(static_cast<pid_t>(process.processId()), signalNumber);
         const CliRun run = finish(process);
         ::kill(encoder, SIGCONT);
-        EXPECT_EQ(run.exitCode, 128 + SIGHUP);
+        EXPECT_EQ(run.exitCode, 128 + signalNumber);
         EXPECT_TRUE(run.err.contains("sonivex-cli batch: the batch was interrupted")) << run.err.toStdString();
         EXPECT_EQ(sourceState(source, 0), SourceState::Intact);
         EXPECT_EQ(temporaryLeftovers(), QStringList());

@@ -23,6 +23,8 @@
 //   log=PATH     append "start<TAB>pid<TAB>nice<TAB>arg..." and "end<TAB>pid<TAB>code" lines
 //   hold=PATH    after the first status line, before the output is opened, wait until a file
 //                exists at PATH (the test's signal to go on)
+//   hold_line=N  with hold: wait after the status line with frame count N*frames/lines instead
+//                (the output is open then)
 // An input that cannot be opened makes it fail with code 1, as the encoder does.
 #include "fakeaudio.h"
 
@@ -70,7 +72,7 @@ static std::string baseName(const std::string &path)
 static void readEnvironment(Settings &settings)
 {
     static const char *keys[] = {"frames", "lines", "delay_ms", "tail_ms", "size", "copy",
-                                 "id3v2",  "id3v1", "exit",     "log",  "garbage", "crash", "hold"};
+                                 "id3v2",  "id3v1", "exit",     "log",  "garbage", "crash", "hold", "hold_line"};
     for (const char *key : keys) {
         std::string name = "FAKE_ENCODER_";
         for (const char *p = key; *p; ++p)
@@ -204,10 +206,16 @@ int main(int argc, char **argv)
     say("     0/       ( 0%)|    0:00/     :  |    0:00/     :  |         x|     :  \r");
 
     const auto hold = settings.find("hold");
-    if (hold != settings.end() && !hold->second.empty()) {
-        while (access(hold->second.c_str(), F_OK) != 0)
-            usleep(10000);
-    }
+    const auto holdLine = settings.find("hold_line");
+    const long long holdAt = holdLine != settings.end() ? std::atoll(holdLine->second.c_str()) : -1;
+    const auto waitForHold = [&] {
+        if (hold != settings.end() && !hold->second.empty()) {
+            while (access(hold->second.c_str(), F_OK) != 0)
+                usleep(10000);
+        }
+    };
+    if (holdAt < 0)
+        waitForHold();
 
     int fd = -1;
     if (copy || size >= 0) {
@@ -223,6 +231,8 @@ int main(int argc, char **argv)
         if (delayMs > 0)
             usleep(useconds_t(delayMs * 1000));
         say(statusLine(frames * k / lines, frames) + (k == lines ? "\n" : "\r"));
+        if (k == holdAt)
+            waitForHold();
         if (fd >= 0) {
             const size_t goal = size_t((long double)data.size() * (k + 1) / (lines + 1));
             writeAll(fd, data.data() + written, goal - written);

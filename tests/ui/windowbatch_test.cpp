@@ -27,10 +27,12 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <csignal>
 #include <unistd.h>
 #include <thread>
@@ -57,6 +59,40 @@ public:
         FakeHost::startBatch(batch);
         starter(batch);
     }
+};
+
+// The window program's batches, noting every call of the batch's front end and its thread.
+class NotingWindowBatch : public WindowBatch
+{
+public:
+    using WindowBatch::WindowBatch;
+
+    void hideMainWindow() override { note("hide", [&] { WindowBatch::hideMainWindow(); }); }
+    void openProgress(BatchState &state) override { note("open", [&] { WindowBatch::openProgress(state); }); }
+    void closeProgress() override { note("close", [&] { WindowBatch::closeProgress(); }); }
+    void showResults(ResultList &results) override { note("results", [&] { WindowBatch::showResults(results); }); }
+    void showNoResultsNotice() override { note("notice", [&] { WindowBatch::showNoResultsNotice(); }); }
+    void showMainWindow() override { note("show", [&] { WindowBatch::showMainWindow(); }); }
+    void endProgram() override { note("end", [&] { WindowBatch::endProgram(); }); }
+    void showFatalError(const QString &text) override { note("fatal", [&] { WindowBatch::showFatalError(text); }); }
+
+    QStringList calls;
+    // The calls made on a thread other than the application's.
+    QStringList callsOffTheMainThread;
+
+private:
+    void note(const QString &call, const std::function<void()> &act)
+    {
+        // Only the main thread may touch these lists; a call from elsewhere is noted apart.
+        if (QThread::currentThread() != qApp->thread()) {
+            std::lock_guard<std::mutex> guard(offLock);
+            callsOffTheMainThread << call;
+        } else {
+            calls << call;
+        }
+        act();
+    }
+    std::mutex offLock;
 };
 
 class AddToWindow : public AddListener
@@ -150,7 +186,9 @@ protected:
         batchContext.shutdown = &shutdown;
         batchContext.programActive = [this] { return programActive; };
         batchContext.notify = [this](const BatchNotice &notice) { notices.append(notice); };
-        batch = std::make_unique<WindowBatch>(batchContext);
+        auto noting = std::make_unique<NotingWindowBatch>(batchContext);
+        notingBatch = noting.get();
+        batch = std::move(noting);
         batch->makeTaskbar = [] { return nullptr; };
         batch->setRandomSeed(11);
         QObject::connect(batch.get(), &WindowBatch::finished, [this] { ++finishedBatches; });
@@ -160,6 +198,8 @@ protected:
     {
         if (batch) {
             EXPECT_TRUE(QTest::qWaitFor([this] { return !batch->running(); }, WaitMs));
+            // Every batch of every case: its front end ran on the main thread only.
+            EXPECT_EQ(notingBatch->callsOffTheMainThread, QStringList());
         }
         batch.reset();
         window.reset();
@@ -216,6 +256,7 @@ protected:
     CountingShutdown shutdown;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<WindowBatch> batch;
+    NotingWindowBatch *notingBatch = nullptr; // the same as batch
     int programEnds = 0;
     bool programActive = true; // whether a window of the program is active when the batch ends
     QList<BatchNotice> notices;
@@ -286,6 +327,22 @@ TEST_F(WindowBatchTest, StartRunsTheBatchAndShowsItsResults)
     EXPECT_EQ(QDir(path("out")).entryList(QDir::Files).size(), 3);
     // The window's place was kept for the next batch.
     EXPECT_GE(options.progressWidth, 360);
+}
+
+// The batch's frame runs on the main thread: the begin step while Start is handled, the finish
+// step (results, main window) through the event loop once the files have ended; the main thread
+// is free meanwhile. (TearDown checks every other case's calls for their thread too.)
+TEST_F(WindowBatchTest, FrontEndRunsOnTheMainThread)
+{
+    addSongs(1);
+    whenOpen<ResultsWindow>([](ResultsWindow *results) { results->okButton()->click(); });
+    window->dispatch(22);
+    // Start has returned with the begin step done; the rest comes later.
+    EXPECT_TRUE(batch->running());
+    EXPECT_EQ(notingBatch->calls, (QStringList{"hide", "open"}));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(notingBatch->calls, (QStringList{"hide", "open", "close", "results", "show"}));
+    EXPECT_EQ(notingBatch->callsOffTheMainThread, QStringList());
 }
 
 // A batch that ends while the user looks elsewhere says so on the desktop, with the results
