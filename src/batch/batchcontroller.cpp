@@ -71,12 +71,13 @@ void BatchController::finishFromQueue()
     if (finishBegun)
         return;
     BatchState &state = *parts.state;
-    if (filesStarted && state.stopQuestionOpen.load() == 1) {
-        // The user opened a stop question after the files' thread saw none: it is on screen in
-        // an event loop beneath this call. The finish step comes once it is answered.
+    if (filesStarted && state.questionOnScreen()) {
+        // The user opened a question of the progress display after the files' thread saw none:
+        // it is on screen in an event loop beneath this call, and closing the display now would
+        // pull it from under its answer. The finish step comes once it is answered.
         try {
             thread = std::thread([this, &state] {
-                state.wake.waitUntil([&state] { return state.stopQuestionOpen.load() != 1; });
+                state.wake.waitUntil([&state] { return !state.questionOnScreen(); });
                 queueFinish();
             });
             return;
@@ -125,10 +126,10 @@ bool BatchController::runFiles()
     // The scheduler's slots run at lower priority; the encoders start on this thread.
     BatchScheduler scheduler(job, state, *parts.results, *parts.ui, *parts.texts);
     const bool started = scheduler.run();
-    // A stop question still on screen is answered before the progress display goes; its answer
-    // wakes this wait.
+    // A question of the progress display still on screen is answered before the display goes;
+    // its answer wakes this wait.
     if (started)
-        state.wake.waitUntil([&state] { return state.stopQuestionOpen.load() != 1; });
+        state.wake.waitUntil([&state] { return !state.questionOnScreen(); });
     return started;
 }
 

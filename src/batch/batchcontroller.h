@@ -21,7 +21,7 @@ CompletionAction DecideCompletion(const BatchState &state, bool exitAfterBatch);
 // resets the shared state, takes the queue and the files left out, hides the main window and
 // opens the progress display. The files step, on a thread of its own, runs the batch's scheduler
 // (whose slots run at lower priority) and then waits, woken by the state's requests, until no
-// stop question is open. The finish step, back on the caller's thread, adds the totals and
+// question of the progress display is open. The finish step, back on the caller's thread, adds the totals and
 // estimates, closes the progress display and carries out the completion action. Every
 // BatchFrontEnd call thus comes on the caller's thread; the worker's questions (BatchUi) come on
 // the slots' threads.

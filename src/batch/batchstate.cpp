@@ -98,6 +98,7 @@ void BatchState::reset()
     pauseRequested = 0;
     stopRequested = 0;
     stopQuestionOpen = 0;
+    questionOpen = 0;
     quitRequested = 0;
     shutdownWhenDone = 0;
     filesHolding = 0;

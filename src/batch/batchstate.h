@@ -96,6 +96,9 @@ struct BatchState
     RequestFlag pauseRequested{wake};
     RequestFlag stopRequested{wake};
     RequestFlag stopQuestionOpen{wake};
+    // Another question of the progress display is on screen (the files go on meanwhile): the
+    // display must stay until it is answered.
+    RequestFlag questionOpen{wake};
     RequestFlag quitRequested{wake};
     std::atomic<int> shutdownWhenDone{0};
 
@@ -139,6 +142,8 @@ struct BatchState
 
     // True while the worker should hold still: paused, or the stop question is on screen.
     bool holding() const { return pauseRequested.load() != 0 || stopQuestionOpen.load() != 0; }
+    // True while a question of the progress display is on screen: the batch's end waits for it.
+    bool questionOnScreen() const { return stopQuestionOpen.load() != 0 || questionOpen.load() != 0; }
 
 private:
     mutable std::mutex textLock;

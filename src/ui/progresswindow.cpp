@@ -411,8 +411,15 @@ void ProgressWindow::shutdownBoxClicked(bool checked)
     if (checked) {
         // Only a "yes" to the question leaves the box checked.
         m_shutdown->setChecked(false);
-        if (askYesNo(m_context.texts.text(TextId::QuestionTitle), m_context.texts.text(TextId::ShutDownOption) + QLatin1Char('?')))
-            m_shutdown->setChecked(true);
+        // The batch may end meanwhile: it waits for the answer before this window goes, and
+        // the answer counts.
+        m_context.state.questionOpen = 1;
+        const bool yes = askYesNo(m_context.texts.text(TextId::QuestionTitle),
+                                  m_context.texts.text(TextId::ShutDownOption) + QLatin1Char('?'));
+        m_shutdown->setChecked(yes);
+        m_context.state.shutdownWhenDone = yes ? 1 : 0;
+        m_context.state.questionOpen = 0;
+        return;
     }
     m_context.state.shutdownWhenDone = m_shutdown->isChecked() ? 1 : 0;
 }

@@ -222,40 +222,54 @@ TEST_F(Controller, StartReturnsAndFinishesOnTheCallingThread)
 // A stop question the user opens on the caller's thread once the files have ended, before the
 // queued finish step was served there: the finish step waits until it is answered, then comes
 // without any timer.
-TEST_F(Controller, FinishWaitsForAStopQuestionOpenedLate)
+// A question of the progress display opened just as the files end (the stop question, or the
+// shut-down question, which holds no file) keeps the display until it is answered.
+TEST_F(Controller, FinishWaitsForAQuestionOpenedLate)
 {
-    addSource("music/one.mp3");
-    queue = job.queue;
-    BatchController::Parts parts{&queue, &state, &results, &ui, &texts, &frontEnd, &shutdown};
-    BatchController controller(job, parts);
-    QEventLoop loop;
-    controller.start([&] { loop.quit(); });
-    // This thread serves no event meanwhile: the finish step is queued, not yet run.
-    const auto watchdog = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!controller.filesEnded() && std::chrono::steady_clock::now() < watchdog)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(controller.filesEnded());
+    struct Case
+    {
+        const char *name;
+        RequestFlag BatchState::*flag;
+        const char *source;
+    };
+    for (const Case &c : {Case{"stop question", &BatchState::stopQuestionOpen, "music/one.mp3"},
+                          Case{"other question", &BatchState::questionOpen, "music/two.mp3"}}) {
+        SCOPED_TRACE(c.name);
+        frontEnd.forget();
+        job.queue.clear();
+        addSource(c.source);
+        queue = job.queue;
+        BatchController::Parts parts{&queue, &state, &results, &ui, &texts, &frontEnd, &shutdown};
+        BatchController controller(job, parts);
+        QEventLoop loop;
+        controller.start([&] { loop.quit(); });
+        // This thread serves no event meanwhile: the finish step is queued, not yet run.
+        const auto watchdog = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!controller.filesEnded() && std::chrono::steady_clock::now() < watchdog)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(controller.filesEnded());
 
-    // The question's own event loop serves the queued finish step first, then the answer.
-    state.stopQuestionOpen = 1;
-    QEventLoop question;
-    bool closedWhileAsking = true;
-    QMetaObject::invokeMethod(&question, [&] {
-        closedWhileAsking = frontEnd.calls().contains("close");
-        state.stopQuestionOpen = 0;
-        question.quit();
-    }, Qt::QueuedConnection);
-    question.exec();
-    EXPECT_FALSE(closedWhileAsking);
+        // The question's own event loop serves the queued finish step first, then the answer.
+        state.*c.flag = 1;
+        QEventLoop question;
+        bool closedWhileAsking = true;
+        QMetaObject::invokeMethod(&question, [&] {
+            closedWhileAsking = frontEnd.calls().contains("close");
+            state.*c.flag = 0;
+            question.quit();
+        }, Qt::QueuedConnection);
+        question.exec();
+        EXPECT_FALSE(closedWhileAsking);
 
-    QTimer::singleShot(120000, &loop, [&] {
-        ADD_FAILURE() << "the finish step did not come";
-        loop.quit();
-    });
-    if (!controller.finished())
-        loop.exec();
-    EXPECT_TRUE(controller.finished());
-    EXPECT_EQ(frontEnd.calls(), (QStringList{"hide", "open running=1", "close", "results 1", "show"}));
+        QTimer::singleShot(120000, &loop, [&] {
+            ADD_FAILURE() << "the finish step did not come";
+            loop.quit();
+        });
+        if (!controller.finished())
+            loop.exec();
+        EXPECT_TRUE(controller.finished());
+        EXPECT_EQ(frontEnd.calls(), (QStringList{"hide", "open running=1", "close", "results 1", "show"}));
+    }
 }
 
 } // namespace

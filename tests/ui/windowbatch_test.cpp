@@ -482,6 +482,30 @@ TEST_F(WindowBatchTest, ShutdownWhenDoneShutsDownAndEnds)
     EXPECT_GT(QFileInfo(path("out/song0.mp3")).size(), 20000);
 }
 
+// The shut-down question still on screen when the last file is done: the progress window stays
+// until it is answered (it is the question's parent), and the answer counts.
+TEST_F(WindowBatchTest, ShutdownQuestionOpenAsTheBatchEndsIsWaitedFor)
+{
+    addSongs(1);
+    bool placedWhileAsking = false;
+    whenOpen<QMessageBox>([&](QMessageBox *box) {
+        // The batch runs to its end under the open question.
+        placedWhileAsking =
+            QTest::qWaitFor([&] { return QFileInfo(path("out/song0.mp3")).size() > 20000; }, WaitMs);
+        QTest::qWait(500);
+        answerMessageBox(box, QMessageBox::Yes);
+    });
+    window->dispatch(22);
+    ASSERT_NE(batch->progressWindow(), nullptr);
+    batch->progressWindow()->shutdownBox()->click();
+    EXPECT_TRUE(placedWhileAsking);
+    ASSERT_NE(batch->progressWindow(), nullptr);
+    EXPECT_TRUE(batch->progressWindow()->shutdownBox()->isChecked());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(shutdown.requests.load(), 1);
+    EXPECT_EQ(programEnds, 1);
+}
+
 // Start pressed the moment the main window is back, before the last batch has quite ended,
 // starts the next batch.
 TEST_F(WindowBatchTest, StartRightAfterABatchStartsTheNext)
