@@ -2,9 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
-class QObject;
 class ResultList;
 struct BatchState;
 
@@ -35,9 +32,3 @@ public:
     // A failure that ends the program: shows `text`; endProgram follows.
     virtual void showFatalError(const QString &text) = 0;
 };
-
-// Runs `call` on the thread of `context` and waits for it; runs it directly when the caller is
-// already on that thread or there is no context. For the worker's questions (BatchUi), which come
-// on the slots' threads and need the main thread's windows; that thread never waits for a slot
-// while a batch runs.
-void CallOnThreadOf(QObject *context, const std::function<void()> &call);

@@ -17,8 +17,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPalette>
+#include <QThread>
 #include <QWidget>
 
+#include <future>
+#include <memory>
 #include <utility>
 
 WindowBatch::WindowBatch(const WindowBatchContext &context, QObject *parent) : QObject(parent), m_context(context)
@@ -107,12 +110,26 @@ void WindowBatch::endProgramInOrder(const std::function<void()> &end)
         modal->close();
 }
 
-void WindowBatch::onMainThread(const std::function<void()> &call)
+void WindowBatch::askOnMainThread(const std::function<void()> &ask)
 {
-    // The slot thread waits while the main thread shows the dialog; the main thread never waits
-    // for a slot while a batch runs (the controller's files step ends before its finish step is
-    // called there, and a new batch joins the old thread only once the main window is back).
-    CallOnThreadOf(this, call);
+    if (thread() == QThread::currentThread()) {
+        ask();
+        return;
+    }
+    // A queued call that fulfils a promise: the slot's thread waits for the answer, never for
+    // the window. If this object goes before the call has run, the call is dropped with its
+    // promise, and the wait ends with the question unanswered.
+    auto answered = std::make_shared<std::promise<void>>();
+    std::future<void> answer = answered->get_future();
+    QMetaObject::invokeMethod(this, [ask, answered] {
+        ask();
+        answered->set_value();
+    }, Qt::QueuedConnection);
+    try {
+        answer.get();
+    } catch (const std::future_error &) {
+        // Unanswered: the caller's default answer stands.
+    }
 }
 
 void WindowBatch::hideMainWindow()
@@ -217,7 +234,7 @@ void WindowBatch::showFatalError(const QString &text)
 OverwriteAnswer WindowBatch::askOverwrite(const OverwriteRequest &request)
 {
     OverwriteAnswer answer = OverwriteAnswer::Closed;
-    onMainThread([this, &request, &answer] {
+    askOnMainThread([this, &request, &answer] {
         OverwriteDialog dialog(request, m_window);
         answer = dialog.ask();
     });
@@ -227,7 +244,7 @@ OverwriteAnswer WindowBatch::askOverwrite(const OverwriteRequest &request)
 bool WindowBatch::askYesNo(const QString &title, const QString &text)
 {
     bool yes = false;
-    onMainThread([this, &title, &text, &yes] {
+    askOnMainThread([this, &title, &text, &yes] {
         QString shown = text;
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QMessageBox box(QMessageBox::Question, title, shown, QMessageBox::Yes | QMessageBox::No, m_window);

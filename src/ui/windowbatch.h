@@ -115,7 +115,9 @@ signals:
     void finished();
 
 private:
-    void onMainThread(const std::function<void()> &call);
+    // Runs a question of a slot's thread on the main thread and waits for its answer (no
+    // wait when called on the main thread).
+    void askOnMainThread(const std::function<void()> &ask);
     void batchEnded(int generation);
 
     WindowBatchContext m_context;
