@@ -33,7 +33,6 @@
 #include <filesystem>
 #include <csignal>
 #include <optional>
-#include <poll.h>
 #include <system_error>
 #include <sys/eventfd.h>
 #include <sys/types.h>
@@ -276,10 +275,14 @@ public:
         static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
         if (interruptFd.load() < 0)
             interruptFd = ::eventfd(0, EFD_CLOEXEC);
+        // Without an eventfd or a thread nobody would act on a caught signal: the signals keep
+        // their default action, and the next run cleans up after a batch they end.
+        if (interruptFd.load() < 0)
+            return;
         try {
             thread = std::thread([this] { watch(); });
         } catch (const std::system_error &) {
-            return; // nobody would act on a caught signal: the signals keep their default action
+            return;
         }
         for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
             std::signal(signalNumber, onInterrupt);
@@ -292,10 +295,8 @@ public:
         for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
             std::signal(signalNumber, SIG_DFL);
         ending = true;
-        if (const int fd = interruptFd.load(); fd >= 0) {
-            const std::uint64_t one = 1;
-            while (::write(fd, &one, sizeof one) < 0 && errno == EINTR) {
-            }
+        const std::uint64_t one = 1;
+        while (::write(interruptFd.load(), &one, sizeof one) < 0 && errno == EINTR) {
         }
         thread.join();
     }
@@ -304,19 +305,14 @@ public:
     InterruptWatcher &operator=(const InterruptWatcher &) = delete;
 
 private:
-    // Without an eventfd (the system refused one) the watcher looks at the signal every
-    // FallbackMs.
-    static constexpr int FallbackMs = 50;
-
     void watch()
     {
         const int fd = interruptFd.load();
         for (;;) {
-            pollfd entry{fd, POLLIN, 0};
-            if (::poll(&entry, 1, fd >= 0 ? -1 : FallbackMs) > 0 && (entry.revents & POLLIN) != 0) {
-                std::uint64_t count = 0;
-                [[maybe_unused]] const ssize_t taken = ::read(fd, &count, sizeof count);
-            }
+            // Blocks until the handler or the destructor writes.
+            std::uint64_t count = 0;
+            if (::read(fd, &count, sizeof count) < 0 && errno != EINTR)
+                return;
             if (interruptingSignal.load() != 0 && !stopped) {
                 stopped = true;
                 state.skipRequested = 1;
