@@ -8,31 +8,37 @@
 
 namespace {
 
-// Large reads: the walk visits every byte once, and a song is read in a few dozen calls. Small
-// enough that the buffer stays in the processor's cache: copying the file's bytes into it is most
-// of the walk's cost.
-constexpr int64_t kReadSize = 1 << 18;
 constexpr int64_t kId3v1Size = 128;
 constexpr int64_t kApeFooterSize = 32;
 constexpr int64_t kId3v2HeaderSize = 10;
+// The largest piece the walk asks for at once: a frame with the next header behind it (under
+// 3 KB for every valid header) or a tag header. A piece longer than a block is read whole, so
+// what the walk finds never depends on the block size.
+constexpr int64_t kLargestPiece = int64_t(1) << 16;
 // Frames in a row with one format before that format counts as the stream's: a stray frame that
 // passed the next-header test by chance does not make a format change.
 constexpr int kSettledRun = 3;
 
-// The bytes of [start, start + length) of the source, read ahead in large blocks.
+// The bytes of the source up to `end`, read ahead in blocks of `blockBytes` (or the piece asked
+// for, when that is longer).
 class Window
 {
 public:
-    Window(ByteSource &source, int64_t end) : source(source), end(end), buffer(scratch()) {}
+    Window(ByteSource &source, int64_t end, int64_t blockBytes)
+        : source(source), end(end), blockBytes(std::max<int64_t>(blockBytes, 1))
+    {
+    }
 
-    // The `count` bytes at `position`, or nullptr when they reach beyond the end.
+    // The `count` bytes at `position`, or nullptr when they reach beyond the end. A pointer
+    // returned before is no longer valid after this call.
     const uint8_t *at(int64_t position, int64_t count)
     {
-        if (position < 0 || count <= 0 || count > kReadSize || position + count > end)
+        if (position < 0 || count <= 0 || count > kLargestPiece || position + count > end)
             return nullptr;
         if (position >= start && position + count <= start + length)
             return buffer + (position - start);
-        const int64_t wanted = std::min(kReadSize, end - position);
+        const int64_t wanted = std::min(std::max(blockBytes, count), end - position);
+        buffer = scratch(wanted);
         const int64_t got = source.readAt(position, buffer, wanted);
         start = position;
         length = std::max<int64_t>(got, 0);
@@ -50,17 +56,24 @@ public:
     bool failed = false;
 
 private:
-    // One buffer per thread, made once and kept from walk to walk: a fresh one would cost page
-    // faults and clearing for every file. Its bytes are never read before a read put them there.
-    static uint8_t *scratch()
+    // One buffer per thread, grown when a walk needs more and kept from walk to walk: a fresh one
+    // would cost page faults and clearing for every file. Its bytes are never read before a read
+    // put them there.
+    static uint8_t *scratch(int64_t size)
     {
-        thread_local const std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(kReadSize)]);
+        thread_local std::unique_ptr<uint8_t[]> bytes;
+        thread_local int64_t capacity = 0;
+        if (capacity < size) {
+            bytes.reset(new uint8_t[size_t(size)]);
+            capacity = size;
+        }
         return bytes.get();
     }
 
     ByteSource &source;
     int64_t end;
-    uint8_t *buffer;
+    int64_t blockBytes;
+    uint8_t *buffer = nullptr;
     int64_t start = 0;
     int64_t length = 0;
 };
@@ -142,12 +155,12 @@ bool isInformationFrame(const uint8_t *frame, const StreamInfo &header)
 
 } // namespace
 
-AudioLength WalkAudioLength(ByteSource &source, int64_t frameLimit)
+AudioLength WalkAudioLength(ByteSource &source, int64_t frameLimit, int64_t blockBytes)
 {
     AudioLength result;
     const int64_t size = source.size();
     const int64_t end = audioEnd(source, size);
-    Window window(source, end);
+    Window window(source, end, blockBytes);
 
     int32_t runRate = 0;
     int32_t runChannels = 0;
@@ -167,6 +180,11 @@ AudioLength WalkAudioLength(ByteSource &source, int64_t frameLimit)
                         continue;
                     }
                 }
+                // Looking at the tag header may have read a new block: `bytes` pointed into the
+                // old one.
+                bytes = window.at(position, 4);
+                if (!bytes)
+                    break;
             }
             // On to the next byte that may start a header or a tag.
             const int64_t held = window.heldFrom(position);
@@ -264,6 +282,9 @@ double InformationFrameSeconds(ByteSource &source, int64_t offset)
 double AudioShortfall(const AudioLength &reference, const AudioLength &candidate)
 {
     const double shortfall = reference.seconds - candidate.seconds;
-    const double tolerance = std::max(0.5, reference.seconds * 0.01);
+    // An encoder's delay and padding, and a frame lost at either end, come to less than three of
+    // the new file's frames; below 0.1 s nothing is counted.
+    const double frame = candidate.frames > 0 ? candidate.seconds / double(candidate.frames) : 0.0;
+    const double tolerance = std::max(0.1, 3 * frame);
     return shortfall > tolerance ? shortfall : 0.0;
 }

@@ -18,13 +18,19 @@ struct AudioLength
     bool formatChanges = false;
 };
 
+// The walk's block: large enough that a song is read in a few dozen calls, small enough that the
+// buffer stays in the processor's cache (copying the file's bytes into it is most of the cost).
+inline constexpr int64_t WalkBlockBytes = int64_t(1) << 18;
+
 // Walks the stream from its start to its end. A frame counts only when the next frame header
 // follows right at its length (or the audio ends there, or a tag starts there), so junk, false
 // syncs inside tags or damaged data and broken frames at a cut are passed over; the walk then
 // searches on byte by byte. ID3v2 tags anywhere, and an APEv2 and ID3v1 tag at the end, are
-// skipped. Every byte is read once, in large reads. With a `frameLimit` above 0 the walk ends
-// once it has counted that many frames (to learn whether a file holds MPEG audio at all).
-AudioLength WalkAudioLength(ByteSource &source, int64_t frameLimit = 0);
+// skipped. Every byte is read once, in blocks of `blockBytes` (a frame or tag header that is
+// longer is read whole); the result is the same for every block size. With a `frameLimit` above 0
+// the walk ends once it has counted that many frames (to learn whether a file holds MPEG audio at
+// all).
+AudioLength WalkAudioLength(ByteSource &source, int64_t frameLimit = 0, int64_t blockBytes = WalkBlockBytes);
 
 // The same for a file; `readable` false when it cannot be opened or is not a regular file.
 AudioLength WalkAudioLength(const QString &path);
@@ -35,6 +41,7 @@ AudioLength WalkAudioLength(const QString &path);
 double InformationFrameSeconds(ByteSource &source, int64_t offset);
 
 // How much shorter `candidate` is than `reference`, in seconds, when that is more than encoder
-// delay and padding and a frame or two at the ends can explain: more than the larger of 0.5 s
-// and 1 % of the reference. 0 otherwise (also when the candidate is as long or longer).
+// delay and padding and a frame at either end can explain: more than three of the candidate's
+// frames or 0.1 s, whichever is larger. 0 otherwise (also when the candidate is as long or
+// longer).
 double AudioShortfall(const AudioLength &reference, const AudioLength &candidate);

@@ -34,11 +34,12 @@ constexpr int kMaxFalseLocks = 65536;
 class BlockReader
 {
 public:
-    explicit BlockReader(ByteSource &source) : source_(source), buffer_(scratch()) {}
-
-    // The largest read. Small enough that the buffer stays in the processor's cache: copying
-    // the file's bytes into it is most of the walk's cost.
-    static constexpr int64_t kLargestRead = int64_t(1) << 18;
+    // Reads grow up to `largestRead` bytes, and are never shorter than a block.
+    BlockReader(ByteSource &source, int64_t largestRead)
+        : source_(source), largestRead_(std::max<int64_t>(largestRead, 1)),
+          buffer_(scratch(std::max<int64_t>(largestRead_, kBlockSize)))
+    {
+    }
 
     // The block at file offset `start`; `valid` receives its byte count (0 at the end or on a
     // read error).
@@ -69,11 +70,17 @@ public:
 private:
     static constexpr int64_t kFirstRead = 2 * kBlockSize;
 
-    // One buffer per thread, made once and kept from file to file: a fresh one would cost page
-    // faults for every file. Its bytes are never read before a read has put them there.
-    static uint8_t *scratch()
+    // One buffer per thread, grown when a scan needs more and kept from file to file: a fresh
+    // one would cost page faults for every file. Its bytes are never read before a read has put
+    // them there.
+    static uint8_t *scratch(int64_t size)
     {
-        thread_local const std::unique_ptr<uint8_t[]> buffer(new uint8_t[size_t(kLargestRead)]);
+        thread_local std::unique_ptr<uint8_t[]> buffer;
+        thread_local int64_t capacity = 0;
+        if (capacity < size) {
+            buffer.reset(new uint8_t[size_t(size)]);
+            capacity = size;
+        }
         return buffer.get();
     }
 
@@ -89,7 +96,7 @@ private:
 
     void fill(int64_t start, int64_t count)
     {
-        readSize_ = readSize_ == 0 ? kFirstRead : std::min(readSize_ * 2, kLargestRead);
+        readSize_ = std::min(readSize_ == 0 ? kFirstRead : readSize_ * 2, largestRead_);
         const int64_t wanted = std::max(count, std::min(readSize_, limit_ - start));
         const int64_t got = source_.readAt(start, buffer_, wanted);
         start_ = start;
@@ -100,6 +107,7 @@ private:
     }
 
     ByteSource &source_;
+    int64_t largestRead_;
     uint8_t *buffer_;
     int64_t start_ = 0;
     int64_t length_ = 0;
@@ -126,11 +134,11 @@ bool nextHeaderFollows(BlockReader &reader, int64_t offset, const StreamInfo &fr
 
 } // namespace
 
-int ScanStream(ByteSource &source, StreamInfo &summary)
+int ScanStream(ByteSource &source, StreamInfo &summary, int64_t largestRead)
 {
     summary = StreamInfo();
     const int64_t fileSize = source.size();
-    BlockReader reader(source);
+    BlockReader reader(source, largestRead);
     const uint8_t *block = nullptr;
 
     int64_t blockStart = 0;

@@ -6,6 +6,7 @@
 #include "mpegbytes.h"
 
 #include <QRandomGenerator>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,25 +140,31 @@ TEST(AudioLength, ResyncsPastJunkAndFalseSyncs)
 
 TEST(AudioLength, ShortfallAllowsDelayAndPaddingOnly)
 {
+    constexpr double mpeg1Frame = 1152.0 / 44100; // 26 ms: three frames are less than 0.1 s
+    constexpr double mpeg25Frame = 576.0 / 8000;  // 72 ms: three frames are 0.216 s
     struct Case
     {
-        double reference, candidate, shortfall;
+        const char *name;
+        double reference, candidate, frame, shortfall;
     } cases[] = {
-        {45.0, 0.38, 44.62}, // the encoder stopped at damage
-        {45.0, 44.6, 0},     // within 0.5 s
-        {45.0, 44.4, 0.6},
-        {200.0, 198.1, 0},   // within 1 %
-        {200.0, 197.9, 2.1}, // beyond 1 %
-        {10.0, 9.6, 0},      // within 0.5 s
-        {10.0, 9.4, 0.6},
-        {2.0, 2.1, 0},       // longer is fine
-        {0.3, 0, 0},         // nothing to lose beyond tolerance
+        {"the encoder stopped at damage", 45.0, 0.38, mpeg1Frame, 44.62},
+        {"within 0.1 s", 45.0, 44.95, mpeg1Frame, 0},
+        {"beyond 0.1 s", 45.0, 44.85, mpeg1Frame, 0.15},
+        {"a clip cut to a fifth", 0.5, 0.108, mpeg1Frame, 0.392},
+        {"12 minutes lose 5 s at damaged frames", 720.0, 715.0, mpeg1Frame, 5.0},
+        {"an hour loses 2 s", 3600.0, 3598.0, mpeg1Frame, 2.0},
+        {"within three long frames", 10.0, 9.8, mpeg25Frame, 0},
+        {"beyond three long frames", 10.0, 9.7, mpeg25Frame, 0.3},
+        {"longer is fine", 2.0, 2.1, mpeg1Frame, 0},
+        {"nothing to lose beyond 0.1 s", 0.08, 0, 0, 0},
+        {"an empty new file of a short clip", 0.3, 0, 0, 0.3},
     };
     for (const auto &c : cases) {
         AudioLength reference, candidate;
         reference.seconds = c.reference;
         candidate.seconds = c.candidate;
-        EXPECT_NEAR(AudioShortfall(reference, candidate), c.shortfall, 1e-9) << c.reference << " " << c.candidate;
+        candidate.frames = c.frame > 0 ? std::llround(c.candidate / c.frame) : 0;
+        EXPECT_NEAR(AudioShortfall(reference, candidate), c.shortfall, 1e-9) << c.name;
     }
 }
 
