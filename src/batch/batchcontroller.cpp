@@ -4,6 +4,7 @@
 #include "batch/batchplan.h"
 #include "batch/batchscheduler.h"
 #include "batch/batchshutdown.h"
+#include "batch/batchtargets.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -113,6 +114,13 @@ void BatchController::begin()
         const QList<FileResult> leftOutResults = TakeLeftOutFiles(*job.jobList, job.queue, job.settings, *parts.texts);
         leftOut = leftOutResults.size();
         for (const FileResult &result : leftOutResults)
+            parts.results->append(result);
+        // No file of the batch is written over by another one's new file.
+        const QString baseFolder = BatchBaseFolder(*job.jobList, job.settings, job.structureBase);
+        const QList<FileResult> colliding = TakeCollidingFiles(*job.jobList, job.queue, job.settings, baseFolder,
+                                                               *parts.texts);
+        leftOut += colliding.size();
+        for (const FileResult &result : colliding)
             parts.results->append(result);
     }
     frontEnd.hideMainWindow();

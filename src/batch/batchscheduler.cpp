@@ -1,6 +1,7 @@
 #include "batch/batchscheduler.h"
 
 #include "batch/batchclock.h"
+#include "batch/batchtargets.h"
 #include "batch/batchui.h"
 #include "batch/childprocess.h"
 #include "batch/outputfiles.h"
@@ -72,13 +73,7 @@ bool BatchScheduler::run()
     state.totalFiles = total;
     state.filesLeft = total;
 
-    commonBase.clear();
-    if (job.settings.keepFolderStructure == 1) {
-        QStringList paths;
-        for (const FileEntry &listed : job.jobList->entries())
-            paths << listed.path;
-        commonBase = job.structureBase.isEmpty() ? CommonBaseFolder(paths) : job.structureBase;
-    }
+    commonBase = BatchBaseFolder(*job.jobList, job.settings, job.structureBase);
     CreateFolderChain(job.tempFolder);
 
     nextFile = 0;

@@ -4,6 +4,7 @@
 #include "batch/batchplacement.h"
 #include "batch/batchplan.h"
 #include "batch/batchscheduler.h"
+#include "batch/batchtargets.h"
 #include "batch/batchui.h"
 #include "analysis/audiolength.h"
 #include "analysis/streamscan.h"
@@ -74,17 +75,7 @@ void BatchWorker::discountTime(qint64 milliseconds)
 
 QString BatchWorker::outputFolderFor(const FileEntry &entry) const
 {
-    switch (job.settings.outputMode) {
-    case 0: {
-        const QString &baseFolder = batch.baseFolder();
-        const QString relative = baseFolder.isEmpty() ? QString() : RelativeFolder(entry.folder, baseFolder);
-        return job.settings.outputFolder + relative;
-    }
-    case 1:
-        return entry.folder + QStringLiteral("output/");
-    default:
-        return entry.folder;
-    }
+    return OutputFolderFor(entry, job.settings, batch.baseFolder());
 }
 
 BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult &result)
