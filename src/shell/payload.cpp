@@ -107,44 +107,51 @@ void removeStaleTemporaries(const QString &target, bool locked)
 }
 
 // Writes `size` bytes to a temporary file of its own beside `target` and renames it over the
-// target in one step, so a reader sees the old file or the whole new one.
-bool replaceFile(const QString &target, const unsigned char *data, qint64 size, bool locked)
+// target in one step, so a reader sees the old file or the whole new one. Returns 0, or the
+// system's reason (errno) for the step that failed.
+int replaceFile(const QString &target, const unsigned char *data, qint64 size, bool locked)
 {
     removeStaleTemporaries(target, locked);
     QByteArray temp = QFile::encodeName(target) + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, data, size) && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(temp.constData(), QFile::encodeName(target).constData()) == 0;
-    if (!ok)
+        return errno;
+    int error = 0;
+    if (!writeAll(fd, data, size) || ::fchmod(fd, 0755) != 0 || ::fsync(fd) != 0)
+        error = errno != 0 ? errno : EIO;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0)
+        error = errno;
+    if (error != 0)
         ::unlink(temp.constData());
-    return ok;
+    return error;
 }
 
-void writePayload(const PayloadProgram &payload, bool locked)
+// Expands the stored program and writes it to its target. Returns 0, or why it was not written
+// (errno values: EACCES for a read-only copy the user keeps, EBADMSG for damaged stored data,
+// ENOMEM, or the file system's reason).
+int writePayload(const PayloadProgram &payload, bool locked)
 {
     const PayloadData &data = payload.data;
     if (!data.data || data.compressedSize <= 0 || data.expandedSize <= 0
         || data.compressedSize > qint64(0x7FFFFFFF) || data.expandedSize > qint64(0x7FFFFFFF))
-        return;
+        return EBADMSG;
     // A read-only copy is the user's way of saying "leave it": it is not replaced.
     const platform::FileFacts existing = platform::queryFile(payload.targetPath);
     if (existing.exists && existing.readOnly)
-        return;
+        return EACCES;
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size_t(data.expandedSize)]);
     if (!buffer)
-        return;
+        return ENOMEM;
     uLongf expanded = uLongf(data.expandedSize);
     if (::uncompress(buffer.get(), &expanded, data.data, uLong(data.compressedSize)) != Z_OK
         || qint64(expanded) != data.expandedSize)
-        return;
+        return EBADMSG;
     const QByteArrayView bytes(buffer.get(), qsizetype(data.expandedSize));
     if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) != carriedDigest(data))
-        return; // the program's own copy is damaged: nothing is written
-    replaceFile(payload.targetPath, buffer.get(), data.expandedSize, locked);
+        return EBADMSG; // the program's own copy is damaged: nothing is written
+    return replaceFile(payload.targetPath, buffer.get(), data.expandedSize, locked);
 }
 
 // A correct copy whose execute permission was taken away is given it back rather than rewritten.
@@ -157,6 +164,31 @@ bool makeRunnable(const QString &path)
     if (st.st_mode & S_IXUSR)
         return true;
     return ::chmod(native.constData(), (st.st_mode & 07777) | S_IXUSR) == 0;
+}
+
+bool ensurePayload(const PayloadProgram &payload, int &failure)
+{
+    if (payload.targetPath.isEmpty()) {
+        failure = ENOENT;
+        return false;
+    }
+    const TargetFolderLock lock(payload.targetPath);
+    if (isCorrect(payload)) {
+        if (makeRunnable(payload.targetPath))
+            return true;
+        failure = errno;
+        return false;
+    }
+    failure = writePayload(payload, lock.held());
+    if (isCorrect(payload))
+        return true;
+    if (failure == 0)
+        failure = EIO; // written, yet not the program when read back
+    // Without the lock another program may just have put a correct copy in place: only a file
+    // that is still wrong goes.
+    if (lock.held() || !isCorrect(payload))
+        ::unlink(QFile::encodeName(payload.targetPath).constData());
+    return false;
 }
 
 } // namespace
@@ -194,19 +226,11 @@ bool fileSha256(const QString &path, QByteArray *digest, qint64 *size)
     return true;
 }
 
-bool EnsurePayload(const PayloadProgram &payload)
+bool EnsurePayload(const PayloadProgram &payload, int *error)
 {
-    if (payload.targetPath.isEmpty())
-        return false;
-    const TargetFolderLock lock(payload.targetPath);
-    if (isCorrect(payload))
-        return makeRunnable(payload.targetPath);
-    writePayload(payload, lock.held());
-    if (isCorrect(payload))
-        return true;
-    // Without the lock another program may just have put a correct copy in place: only a file
-    // that is still wrong goes.
-    if (lock.held() || !isCorrect(payload))
-        ::unlink(QFile::encodeName(payload.targetPath).constData());
-    return false;
+    int failure = 0;
+    const bool ok = ensurePayload(payload, failure);
+    if (error)
+        *error = ok ? 0 : failure;
+    return ok;
 }

@@ -23,9 +23,10 @@ bool fileSha256(const QString &path, QByteArray *digest, qint64 *size);
 //    a temporary file beside the target, made executable and renamed over the target, so a
 //    half-written program never stays; a target without write permission is not replaced;
 // 3. the target is checked again; when that fails it is deleted (whatever it holds) and the
-//    result is false.
+//    result is false, with the reason in `*error` (an errno value: the file system's, such as
+//    ENOSPC for a full data folder, EACCES for a read-only copy, EBADMSG for damaged stored data).
 // Programs started together may call this at once for one target: each holds an exclusive lock on
 // the target's folder (no file is added for it) from the first check to the last, so one's
 // clean-up never deletes another's file. Where the file system has no locks, each still writes a
 // temporary file of its own and leaves younger temporaries of others alone.
-bool EnsurePayload(const PayloadProgram &payload);
+bool EnsurePayload(const PayloadProgram &payload, int *error = nullptr);

@@ -5,6 +5,7 @@
 #include "platform/systemerror.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cerrno>
@@ -45,10 +46,16 @@ ToolsOutcome SettleTools(ToolSource source, const PayloadData &encoder, const Pa
                          const QString &searchPath, DataPaths &paths)
 {
     if (source == ToolSource::Carried) {
-        if (!EnsurePayload({paths.encoderPath, encoder}))
-            return {ToolsOutcome::Encoder, QString()};
-        if (!EnsurePayload({paths.validatorPath, validator}))
-            return {ToolsOutcome::Validator, QString()};
+        // The file system's reason (a full or read-only data folder) is named; damaged stored data
+        // is this build's fault and has none.
+        const auto failure = [](const QString &path, int error) {
+            return error != 0 && error != EBADMSG ? reason(QFileInfo(path).fileName(), error) : QString();
+        };
+        int error = 0;
+        if (!EnsurePayload({paths.encoderPath, encoder}, &error))
+            return {ToolsOutcome::Encoder, failure(paths.encoderPath, error)};
+        if (!EnsurePayload({paths.validatorPath, validator}, &error))
+            return {ToolsOutcome::Validator, failure(paths.validatorPath, error)};
         return {};
     }
 

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <cerrno>
 
 namespace {
@@ -153,6 +155,34 @@ TEST_F(SettleToolsTest, CarriedProgramsAreWrittenIntoTheDataFolderAndTheSystemsA
     const ToolsOutcome outcome = SettleTools(ToolSource::Carried, encoder.data, broken, bin, paths);
     EXPECT_EQ(outcome.failed, ToolsOutcome::Validator);
     EXPECT_TRUE(outcome.detail.isEmpty());
+}
+
+TEST_F(SettleToolsTest, CarriedProgramThatCannotBeWrittenIsNamedWithTheSystemsReason)
+{
+    // A data folder that is a file: nothing can be made in it.
+    const QString notFolder = root.filePath(QStringLiteral("file"));
+    ASSERT_TRUE(writeFile(notFolder, "x"));
+    DataPaths paths = DataPaths::forDataFolder(notFolder + QLatin1Char('/'));
+    ToolsOutcome outcome = SettleTools(ToolSource::Carried, encoder.data, validator.data, bin, paths);
+    EXPECT_EQ(outcome.failed, ToolsOutcome::Encoder);
+    EXPECT_EQ(outcome.detail, QStringLiteral("Encoder.exe: Not a directory"));
+
+    // A full data folder.
+    const QString full = root.filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(full));
+    if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "mounting a small file system needs the right to mount";
+    QFile filler(full + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    paths = DataPaths::forDataFolder(full + QLatin1Char('/'));
+    outcome = SettleTools(ToolSource::Carried, encoder.data, validator.data, bin, paths);
+    ::umount2(QFile::encodeName(full).constData(), MNT_DETACH);
+    EXPECT_EQ(outcome.failed, ToolsOutcome::Encoder);
+    EXPECT_EQ(outcome.detail, QStringLiteral("Encoder.exe: No space left on device"));
 }
 
 } // namespace
