@@ -12,6 +12,7 @@
 #include "ui/overwritedialog.h"
 #include "ui/pictures.h"
 #include "ui/progresswindow.h"
+#include "ui/queuedquestion.h"
 #include "ui/resultswindow.h"
 
 #include <QApplication>
@@ -116,20 +117,11 @@ void WindowBatch::askOnMainThread(const std::function<void()> &ask)
         ask();
         return;
     }
-    // A queued call that fulfils a promise: the slot's thread waits for the answer, never for
-    // the window. If this object goes before the call has run, the call is dropped with its
-    // promise, and the wait ends with the question unanswered.
-    auto answered = std::make_shared<std::promise<void>>();
-    std::future<void> answer = answered->get_future();
-    QMetaObject::invokeMethod(this, [ask, answered] {
-        ask();
-        answered->set_value();
-    }, Qt::QueuedConnection);
-    try {
-        answer.get();
-    } catch (const std::future_error &) {
-        // Unanswered: the caller's default answer stands.
-    }
+    // The slot's thread waits for the answer, never for the window. If this object goes before
+    // the call has run, the call is dropped with its promise, and the wait ends with the question
+    // unanswered: the caller's default answer stands.
+    std::future<void> answer = PostQuestion(this, ask);
+    WaitForAnswer(answer);
 }
 
 void WindowBatch::hideMainWindow()
