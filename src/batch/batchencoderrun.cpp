@@ -38,7 +38,8 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
         return;
 
     const QStringList arguments =
-        job.encoder->fileArguments(job.encoderArguments, entry.fileName, work.source, work.encoderOutput);
+        job.encoder->fileArguments(job.encoderArguments, EncoderInputName(entry.fileName, entry.layer), work.source,
+                                   work.encoderOutput);
 
     // Nothing starts once the user has asked to stop or hold.
     if (endRequested()) {

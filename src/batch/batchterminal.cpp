@@ -6,6 +6,7 @@
 #include "batch/batchstate.h"
 #include "batch/batchsummary.h"
 #include "joblist/joblist.h"
+#include "platform/terminaltext.h"
 
 #include <chrono>
 #include <unistd.h>
@@ -14,16 +15,6 @@ namespace {
 
 constexpr int ReporterTickMs = 100;
 constexpr int RefreshMs = 500;
-
-// Control characters in a name must not move the cursor or break a line of the report.
-QString printable(QString text)
-{
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
 
 } // namespace
 
@@ -94,7 +85,7 @@ void TerminalFrontEnd::report(BatchState &batchState)
                                                   .arg(lineOpen ? QStringLiteral("\n") : QString())
                                                   .arg(number)
                                                   .arg(total)
-                                                  .arg(printable(current.folder + current.fileName)));
+                                                  .arg(platform::terminalText(current.folder + current.fileName)));
             lineOpen = false;
         }
         const qint64 now = BatchClockMs();
@@ -140,7 +131,7 @@ void TerminalFrontEnd::showResults(ResultList &results)
         }
         // A left-out file has no new file: its line names the source.
         const QString named = result.outputPath.isEmpty() && entry ? entry->path : result.outputPath;
-        text += QStringList{printable(named), status,
+        text += QStringList{platform::terminalText(named), platform::terminalText(status),
                             before >= 0 ? SizeText(before) : QStringLiteral("-"), after, change}
                     .join(QLatin1Char('\t'))
             + QLatin1Char('\n');
@@ -165,14 +156,14 @@ void TerminalFrontEnd::showNoResultsNotice()
 
 void TerminalFrontEnd::showFatalError(const QString &text)
 {
-    write(progressStream, printable(text) + QLatin1Char('\n'));
+    write(progressStream, platform::terminalText(text) + QLatin1Char('\n'));
 }
 
 OverwriteAnswer TerminalUi::askOverwrite(const OverwriteRequest &request)
 {
     std::lock_guard<std::mutex> guard(lock);
     const QString answer = replaceExisting ? request.replaceText : request.keepText;
-    WriteTerminalText(stream, QStringLiteral("%1: %2 (%3)\n").arg(request.heading, printable(request.path), answer));
+    WriteTerminalText(stream, QStringLiteral("%1: %2 (%3)\n").arg(request.heading, platform::terminalText(request.path), answer));
     return replaceExisting ? OverwriteAnswer::ReplaceAll : OverwriteAnswer::Keep;
 }
 
@@ -182,6 +173,6 @@ bool TerminalUi::askYesNo(const QString &title, const QString &text)
     // Unattended, a full disk will not empty itself: the batch stops.
     QString flat = text;
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    WriteTerminalText(stream, QStringLiteral("%1: %2 (yes)\n").arg(title, printable(flat)));
+    WriteTerminalText(stream, QStringLiteral("%1: %2 (yes)\n").arg(title, platform::terminalText(flat)));
     return true;
 }

@@ -17,6 +17,7 @@
 #include "joblist/joblist.h"
 #include "platform/folders.h"
 #include "platform/privatefolder.h"
+#include "platform/terminaltext.h"
 #include "settings/presetoperations.h"
 #include "settings/presets.h"
 #include "settings/settingsheader.h"
@@ -81,10 +82,14 @@ const char *const BatchHelp =
     "Without --output, --beside or --replace the preset decides where the new files go.\n"
     "Progress and the summary go to standard error; one line per file goes to standard output,\n"
     "with these fields separated by tabs: new file, result, MB before, MB after, change. Tabs and\n"
-    "line breaks in names are printed as spaces there: a name that holds them needs --json.\n"
+    "line breaks in names are printed as spaces there: a name that holds them needs --json. No\n"
+    "control character of a name reaches the terminal, and a byte that is not valid UTF-8 is\n"
+    "printed as \\xNN.\n"
     "\n"
     "With --json, standard output holds one object per line: {\"type\":\"left_out\", \"path\",\n"
-    "\"reason\", \"reason_text\"} for each path that added nothing, {\"type\":\"file\", \"source\",\n"
+    "\"reason\", \"reason_text\"} for each path that added nothing and each thing left out on the way\n"
+    "(a folder this program made for its new files, reason \"output_folder\", also gets \"files\",\n"
+    "which count in the summary's \"left_out\"), {\"type\":\"file\", \"source\",\n"
     "\"output\", \"status\" (a stable key such as \"done\"), \"status_text\" (in your language), \"error\",\n"
     "\"repaired\", \"size_before\", \"size_after\" (bytes), \"change_percent\"} for each file, then\n"
     "{\"type\":\"summary\", \"files\", \"processed\", \"done\", \"failed\", \"not_processed\", \"left_out\",\n"
@@ -123,7 +128,10 @@ const char *const BatchHelp =
     "\n"
     "Files whose names are not valid UTF-8 cannot be read by name; they are listed on standard error\n"
     "and left out. So is every PATH that adds nothing (missing, not an MPEG audio stream, too small,\n"
-    "unreadable; a folder or playlist without such files), with its reason.\n"
+    "unreadable; a folder or playlist without such files), with its reason, and what the adding\n"
+    "leaves out on its way: a folder this program made for its new files (it carries the output\n"
+    "mark), a link to a folder, a playlist entry that names a folder or is a web address, a path\n"
+    "longer than the system can open. A file is read by its frames: an MP3 named .mp2 is an MP3.\n"
     "\n"
     "A new file takes its place only when it holds the whole length of its source; a file whose\n"
     "new file would be shorter, or whose sample rate or channel count changes part-way, fails and\n"
@@ -232,7 +240,7 @@ std::optional<int> parseOptions(const QStringList &arguments, Options &options)
     if (const std::optional<PathListError> error = CollectPaths(parser, options.paths)) {
         if (error->usage)
             return usageError(error->message);
-        WriteText(stderr, QStringLiteral("sonivex-cli batch: %1\n").arg(error->message));
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: %1\n").arg(platform::terminalText(error->message)));
         return 2;
     }
     if (options.paths.paths.isEmpty() && options.paths.unreadable.isEmpty() && !options.paths.fromFile)
@@ -357,16 +365,6 @@ void reportUnreadableNames(const QStringList &paths, bool recurse, BatchReport &
     }
 }
 
-// A path on one line of the terminal: control characters become spaces.
-QString printablePath(QString path)
-{
-    for (QChar &c : path) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    }
-    return path;
-}
-
 // Names on standard error every path of the command line that added nothing, with its reason,
 // and every file or folder the adding left out on its way.
 class RefusalReporter : public AddListener
@@ -377,7 +375,7 @@ public:
     void pathDone(const PathReport &path) override
     {
         for (const LeftOut &item : path.leftOut)
-            report.leftOut(item.path, LeftOutReasonKey(item.reason), LeftOutReasonText(item.reason), false);
+            report.leftOut(item);
         const QString reason = PathRefusalReason(path);
         if (!reason.isEmpty())
             report.leftOut(path.path, PathRefusalKey(path), reason, true);
@@ -386,6 +384,22 @@ public:
 private:
     BatchReport &report;
 };
+
+// Makes the output folder with its parents; false, after a word on standard error, when it
+// cannot be had.
+bool makeOutputFolder(const QString &path)
+{
+    std::error_code error;
+    const std::filesystem::path folder(QFile::encodeName(path).toStdString());
+    std::filesystem::create_directories(folder, error);
+    if (!error && !std::filesystem::is_directory(folder, error))
+        error = std::make_error_code(std::errc::not_a_directory);
+    if (!error)
+        return true;
+    WriteText(stderr, QStringLiteral("sonivex-cli batch: the output folder %1 cannot be made: %2\n")
+                          .arg(platform::terminalText(path), QString::fromLocal8Bit(error.message())));
+    return false;
+}
 
 // Adds the paths as a batch would, without the validator's repair copies, and prints the plan.
 int runDryRun(const Options &options, const EncoderSettings &settings, const TextTable &texts)
@@ -410,7 +424,7 @@ int runDryRun(const Options &options, const EncoderSettings &settings, const Tex
         WriteText(stderr, QStringLiteral("sonivex-cli batch: no MPEG audio file found\n"));
         return 1;
     }
-    if (!PrintDryRun(stdout, jobs, settings, texts))
+    if (!PrintDryRun(stdout, jobs, adding.leftOut, settings, texts))
         return 1;
     return report.leftOutCount() == 0 ? 0 : 1;
 }
@@ -479,28 +493,15 @@ int RunBatchCommand(const QStringList &arguments)
     }
     if (options.dryRun)
         return runDryRun(options, settings, texts);
-    if (settings.outputMode == 0) {
-        // Made here, before any file is touched, so that a folder that cannot be had stops the
-        // command rather than failing every file.
-        std::error_code error;
-        const std::filesystem::path folder(QFile::encodeName(settings.outputFolder).toStdString());
-        std::filesystem::create_directories(folder, error);
-        if (!error && !std::filesystem::is_directory(folder, error))
-            error = std::make_error_code(std::errc::not_a_directory);
-        if (error) {
-            WriteText(stderr, QStringLiteral("sonivex-cli batch: the output folder %1 cannot be made: %2\n")
-                                  .arg(printablePath(settings.outputFolder), QString::fromLocal8Bit(error.message())));
-            return 2;
-        }
-    }
-
     const BuiltInTools tools = ThisBuildsTools();
     const ToolsOutcome settled = SettleTools(tools.source, tools.encoder, tools.validator,
                                              qEnvironmentVariable("PATH"), paths);
     if (settled.failed != ToolsOutcome::None) {
         const QString which = settled.failed == ToolsOutcome::Encoder ? QStringLiteral("encoder")
                                                                       : QStringLiteral("validator");
-        const QString reason = settled.detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(settled.detail);
+        const QString reason = settled.detail.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(" (%1)").arg(platform::terminalText(settled.detail));
         WriteText(stderr, QStringLiteral("sonivex-cli batch: the %1 couldn't be loaded%2\n").arg(which, reason));
         return 1;
     }
@@ -551,7 +552,7 @@ int RunBatchCommand(const QStringList &arguments)
             platform::removeFolderFiles(tempFolder);
             platform::removeFolderFiles(repairFolder);
             WriteText(stderr, QStringLiteral("sonivex-cli batch: --base %1 does not hold %2\n")
-                                  .arg(printablePath(options.base), printablePath(entry.path)));
+                                  .arg(platform::terminalText(options.base), platform::terminalText(entry.path)));
             return 2;
         }
     }
@@ -562,6 +563,14 @@ int RunBatchCommand(const QStringList &arguments)
         if (options.json)
             report.showNoResultsNotice();
         return 1;
+    }
+    // Made once every other check has passed (a usage error leaves nothing behind) and before
+    // any file is touched, so that a folder that cannot be had stops the command rather than
+    // failing every file.
+    if (settings.outputMode == 0 && !makeOutputFolder(settings.outputFolder)) {
+        platform::removeFolderFiles(tempFolder);
+        platform::removeFolderFiles(repairFolder);
+        return 2;
     }
 
     BatchPlaces places;

@@ -4,21 +4,13 @@
 #include "batch/batchstate.h"
 #include "batch/batchsummary.h"
 #include "cli/jsonlines.h"
+#include "cli/pathrefusal.h"
 #include "joblist/joblist.h"
+#include "platform/terminaltext.h"
 
 #include <QJsonValue>
 
 namespace {
-
-// Control characters in a name must not break a line of the messages.
-QString printable(QString text)
-{
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
 
 QString interruptedText(int signalNumber)
 {
@@ -105,7 +97,7 @@ void BatchReport::writeJson(ResultList &results)
         {QStringLiteral("done"), settledCount},
         {QStringLiteral("failed"), int(rows.size()) - settledCount},
         {QStringLiteral("not_processed"), qMax(0, total - int(rows.size()))},
-        {QStringLiteral("left_out"), leftOutPaths},
+        {QStringLiteral("left_out"), leftOutPaths + leftOutFiles},
         {QStringLiteral("size_before"), sizeBefore},
         {QStringLiteral("size_after"), sizeAfter},
         {QStringLiteral("interrupted"), signalNumber != 0},
@@ -118,22 +110,38 @@ void BatchReport::writeJson(ResultList &results)
 void BatchReport::leftOut(const QString &path, const QString &key, const QString &reason, bool counts)
 {
     leftOutPaths += counts ? 1 : 0;
-    write(progressStream, QStringLiteral("sonivex-cli batch: left out, %1: %2\n").arg(reason, printable(path)));
+    writeLeftOut(path, key, reason, reason, -1);
+}
+
+void BatchReport::leftOut(const LeftOut &item)
+{
+    const bool outputFolder = item.reason == LeftOutReason::OutputFolder;
+    leftOutFiles += outputFolder ? item.files : 0;
+    writeLeftOut(item.path, LeftOutReasonKey(item.reason), LeftOutText(item), LeftOutReasonText(item.reason),
+                 outputFolder ? item.files : -1);
+}
+
+void BatchReport::writeLeftOut(const QString &path, const QString &key, const QString &message, const QString &reason,
+                               int files)
+{
+    write(progressStream, QStringLiteral("sonivex-cli batch: left out, %1: %2\n").arg(message, platform::terminalText(path)));
     if (!json)
         return;
     QJsonObject object{{QStringLiteral("type"), QStringLiteral("left_out")}};
     PutPath(object, QStringLiteral("path"), path);
     object.insert(QStringLiteral("reason"), key);
     object.insert(QStringLiteral("reason_text"), reason);
+    if (files >= 0)
+        object.insert(QStringLiteral("files"), files);
     write(reportStream, QString::fromUtf8(JsonLine(object)));
 }
 
 void BatchReport::leftOutNative(const QByteArray &native)
 {
     ++leftOutPaths;
-    const QByteArray line = "sonivex-cli batch: left out, the name is not valid UTF-8: " + native + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), progressStream);
-    std::fflush(progressStream);
+    // The name's bytes as they stand could steer the terminal: they are shown, not sent.
+    write(progressStream, QStringLiteral("sonivex-cli batch: left out, the name is not valid UTF-8: %1\n")
+                              .arg(platform::terminalText(native)));
     if (!json)
         return;
     QJsonObject object{{QStringLiteral("type"), QStringLiteral("left_out")}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/batchterminal.h"
+#include "joblist/addcontext.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,6 +26,9 @@ public:
     // left out on purpose, with its reason. The message goes to standard error; with --json an
     // object goes to standard output too.
     void leftOut(const QString &path, const QString &key, const QString &reason, bool counts);
+    // Something the adding left out on its way, with its reason; an output folder's files count
+    // as left out in the summary, but do not make the command end with 1.
+    void leftOut(const LeftOut &item);
     // A name that is not valid UTF-8, given as its bytes: it cannot be opened by name.
     void leftOutNative(const QByteArray &native);
 
@@ -33,8 +37,11 @@ public:
 
 private:
     void writeJson(ResultList &results);
+    // The message on standard error and, with --json, the object; `files` only when not negative.
+    void writeLeftOut(const QString &path, const QString &key, const QString &message, const QString &reason, int files);
 
     bool json;
     const std::atomic<int> &interruptingSignal;
     int leftOutPaths = 0;
+    int leftOutFiles = 0; // in output folders of this program
 };

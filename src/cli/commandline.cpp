@@ -1,6 +1,7 @@
 #include "cli/commandline.h"
 
 #include "cli/command.h"
+#include "platform/terminaltext.h"
 
 #include <QDir>
 
@@ -8,7 +9,7 @@ int UsageError(const QString &command, const QString &message)
 {
     const QString prefix = command.isEmpty() ? QStringLiteral("sonivex-cli: ")
                                              : QStringLiteral("sonivex-cli %1: ").arg(command);
-    WriteText(stderr, prefix + message + QStringLiteral("\nTry 'sonivex-cli --help'.\n"));
+    WriteText(stderr, prefix + platform::terminalText(message) + QStringLiteral("\nTry 'sonivex-cli --help'.\n"));
     return 2;
 }
 

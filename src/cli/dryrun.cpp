@@ -4,17 +4,9 @@
 #include "batch/batchsummary.h"
 #include "batch/batchterminal.h"
 #include "joblist/joblist.h"
+#include "platform/terminaltext.h"
 
 namespace {
-
-QString printable(QString text)
-{
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
 
 QString actionText(const FilePlan &plan, const TextTable &texts)
 {
@@ -30,7 +22,8 @@ QString actionText(const FilePlan &plan, const TextTable &texts)
 
 } // namespace
 
-bool PrintDryRun(std::FILE *stream, const JobList &jobs, const EncoderSettings &settings, const TextTable &texts)
+bool PrintDryRun(std::FILE *stream, const JobList &jobs, const QList<LeftOut> &leftOut, const EncoderSettings &settings,
+                 const TextTable &texts)
 {
     QString text;
     QList<FileEntry> entries;
@@ -38,12 +31,23 @@ bool PrintDryRun(std::FILE *stream, const JobList &jobs, const EncoderSettings &
         entries << entry;
         const FilePlan plan = PlanFile(entry, settings);
         const std::optional<double> change = SizeChange(plan.sourceBytes, plan.newBytes);
-        text += QStringList{printable(entry.path), actionText(plan, texts), SizeText(plan.sourceBytes),
+        text += QStringList{platform::terminalText(entry.path), platform::terminalText(actionText(plan, texts)), SizeText(plan.sourceBytes),
                             SizeText(plan.newBytes), change ? ChangeText(*change) + QLatin1Char('%') : QStringLiteral("-")}
                     .join(QLatin1Char('\t'))
             + QLatin1Char('\n');
     }
-    const BatchEstimate estimate = EstimateBatch(entries, settings);
+    BatchEstimate estimate = EstimateBatch(entries, settings);
+    for (const LeftOut &item : leftOut) {
+        if (item.reason != LeftOutReason::OutputFolder)
+            continue;
+        text += QStringList{platform::terminalText(item.path),
+                            texts.text(TextId::StatusLeftOut) + QStringLiteral(" (") + LeftOutText(item) + QLatin1Char(')'),
+                            QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")}
+                    .join(QLatin1Char('\t'))
+            + QLatin1Char('\n');
+        estimate.files += item.files;
+        estimate.leftOut += item.files;
+    }
     const std::optional<double> change = SizeChange(estimate.before, estimate.after);
     text += QStringLiteral("\nDry run, nothing was changed. Estimated for %1 files (%2 left out): %3 MB -> %4 MB"
                            "  (%5%), saving %6 MB\n")

@@ -8,6 +8,7 @@
 #include "encoder/encodersettings.h"
 #include "joblist/addfiles.h"
 #include "joblist/joblist.h"
+#include "platform/terminaltext.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,19 +32,23 @@ const char *const InfoHelp =
     "reason, such as \"not an MPEG audio stream\"; files of a folder or playlist that are not\n"
     "accepted are skipped silently, and a folder or playlist that adds no file gives its path\n"
     "and \"nothing added\". What is left out on purpose gives its path and the reason: a playlist\n"
-    "entry that names a folder (a playlist adds files only) and a link to a folder inside a\n"
-    "folder (not followed). Damaged files are not repaired here. Relative paths are taken from\n"
-    "the working folder; tabs and line breaks inside the texts are printed as spaces, so a name\n"
-    "that holds them needs --json to be read back exactly.\n"
+    "entry that names a folder (a playlist adds files only) or is a web address, a link to a\n"
+    "folder inside a folder (not followed), a folder this program made for its new files (it\n"
+    "carries the output mark; with the number of its audio files) and a path longer than the\n"
+    "system can open. Damaged files are not repaired here. Relative paths are taken from the\n"
+    "working folder; control characters inside the texts (tabs and line breaks included) are\n"
+    "printed as spaces, so a name that holds them needs --json to be read back exactly, and a\n"
+    "byte of a name that is not valid UTF-8 is printed as \\xNN.\n"
     "\n"
     "  --json               print one JSON object per line instead (JSON Lines): for each file\n"
     "                       {\"type\":\"file\", \"path\", \"title\", \"artist\", \"album\", \"size\" (bytes),\n"
     "                       \"modified\" (ISO 8601 with offset), \"bitrate\" (kbps), \"bitrate_kind\",\n"
     "                       \"channel_mode\", \"sample_rate\" (Hz), \"copyright\", \"original\"}, for a\n"
     "                       path left out {\"type\":\"refused\" or \"left_out\", \"path\", \"reason\" (a\n"
-    "                       stable key), \"reason_text\"}, then {\"type\":\"summary\", \"listed\",\n"
-    "                       \"refused\", \"left_out\"}. A name that is not valid UTF-8 also gets\n"
-    "                       \"path_base64\" with its exact bytes.\n"
+    "                       stable key), \"reason_text\"} (an output folder, reason \"output_folder\",\n"
+    "                       also gets \"files\", which count as left out), then {\"type\":\"summary\",\n"
+    "                       \"listed\", \"refused\", \"left_out\"}. A name that is not valid UTF-8\n"
+    "                       also gets \"path_base64\" with its exact bytes.\n"
     "  --files-from=FILE    read more paths from FILE (\"-\": standard input), one a line\n"
     "  --null               with --files-from: the paths are each ended by a NUL byte (find -print0)\n"
     "  -h, --help           print this help\n"
@@ -53,22 +58,12 @@ const char *const InfoHelp =
 
 namespace {
 
-// A field must not break the line format: control characters become spaces.
-QString fieldText(QString text)
-{
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
-
 QString line(const QStringList &fields)
 {
     QStringList cleaned;
     cleaned.reserve(fields.size());
     for (const QString &field : fields)
-        cleaned.append(fieldText(field));
+        cleaned.append(platform::terminalText(field));
     return cleaned.join(QLatin1Char('\t')) + QLatin1Char('\n');
 }
 
@@ -135,12 +130,18 @@ public:
     void pathDone(const PathReport &report) override
     {
         for (const LeftOut &item : report.leftOut) {
-            ++leftOut;
-            if (json)
-                writeJson(refusalObject("left_out", pathObject(item.path), LeftOutReasonKey(item.reason),
-                                        LeftOutReasonText(item.reason)));
-            else
-                WriteText(stdout, line({item.path, LeftOutReasonText(item.reason)}));
+            // An output folder counts with the files it holds: they are what was left out.
+            const bool outputFolder = item.reason == LeftOutReason::OutputFolder;
+            leftOut += outputFolder ? item.files : 1;
+            if (json) {
+                QJsonObject object = refusalObject("left_out", pathObject(item.path), LeftOutReasonKey(item.reason),
+                                                   LeftOutReasonText(item.reason));
+                if (outputFolder)
+                    object.insert(QStringLiteral("files"), item.files);
+                writeJson(object);
+            } else {
+                WriteText(stdout, line({item.path, LeftOutText(item)}));
+            }
         }
         const QString reason = PathRefusalReason(report);
         if (reason.isEmpty())
@@ -162,7 +163,7 @@ public:
             PutNativePath(path, QStringLiteral("path"), native);
             writeJson(refusalObject("refused", path, QStringLiteral("not_utf8"), reason));
         } else {
-            WriteText(stdout, line({QString::fromUtf8(native), reason}));
+            WriteText(stdout, line({platform::terminalText(native), reason}));
         }
     }
 
@@ -203,7 +204,7 @@ int RunInfoCommand(const QStringList &arguments)
     if (const std::optional<PathListError> error = CollectPaths(parser, paths)) {
         if (error->usage)
             return UsageError(QStringLiteral("info"), error->message);
-        WriteText(stderr, QStringLiteral("sonivex-cli info: %1\n").arg(error->message));
+        WriteText(stderr, QStringLiteral("sonivex-cli info: %1\n").arg(platform::terminalText(error->message)));
         return 2;
     }
     if (paths.paths.isEmpty() && paths.unreadable.isEmpty() && !paths.fromFile)

@@ -61,6 +61,9 @@ QString LeftOutReasonKey(LeftOutReason reason)
     switch (reason) {
     case LeftOutReason::FolderInPlaylist: return QStringLiteral("folder_in_playlist");
     case LeftOutReason::LinkedFolder: return QStringLiteral("linked_folder");
+    case LeftOutReason::OutputFolder: return QStringLiteral("output_folder");
+    case LeftOutReason::PathTooLong: return QStringLiteral("path_too_long");
+    case LeftOutReason::WebAddress: return QStringLiteral("web_address");
     }
     return QStringLiteral("left_out");
 }

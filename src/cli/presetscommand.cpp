@@ -10,6 +10,7 @@
 #include "settings/settingsheader.h"
 #include "platform/texttable.h"
 #include "shell/datafolder.h"
+#include "platform/terminaltext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,15 +37,6 @@ const char *const PresetsHelp =
     "or a PRESETS-FILE that cannot be read as one.\n";
 
 namespace {
-
-QString field(QString text)
-{
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
 
 // Where a preset puts the new files, as a word.
 QString outputModeKey(int outputMode)
@@ -116,7 +108,7 @@ int RunPresetsCommand(const QStringList &arguments)
         path = QFileInfo(rest.first()).absoluteFilePath();
         const QString problem = presetsFileProblem(path, header);
         if (!problem.isEmpty()) {
-            WriteText(stderr, QStringLiteral("sonivex-cli presets: %1: %2\n").arg(field(path), problem));
+            WriteText(stderr, QStringLiteral("sonivex-cli presets: %1: %2\n").arg(platform::terminalText(path), problem));
             return 2;
         }
     }
@@ -130,7 +122,7 @@ int RunPresetsCommand(const QStringList &arguments)
 
     const PresetStore store =
         loadPresets(path, header, PresetDefaults::fromTexts(texts, platform::withTrailingSlash(platform::desktopFolder())));
-    QString out = QStringLiteral("file: ") + field(path)
+    QString out = QStringLiteral("file: ") + platform::terminalText(path)
                   + (QFileInfo::exists(path) ? QString() : QStringLiteral(" (missing)")) + QLatin1Char('\n');
     EncoderSettings ignored;
     const int start = selectPreset(store.presets, store.startPreset, ignored);
@@ -146,12 +138,12 @@ int RunPresetsCommand(const QStringList &arguments)
         }
         const QStringList fields = {
             QString::number(n),
-            field(store.presets.at(n).name),
+            platform::terminalText(store.presets.at(n).name),
             QStringLiteral("nice ") + QString::number(EncoderNiceValueForThisProcess(applied.encoderPriority)),
             (number == n ? QString() : QStringLiteral("(applies preset 0) "))
                 + EncoderArgumentText(BuildEncoderArguments(applied)).trimmed(),
             outputModeKey(applied.outputMode),
-            applied.outputMode == 0 ? field(applied.outputFolder)
+            applied.outputMode == 0 ? platform::terminalText(applied.outputFolder)
                                     : (applied.outputMode == 1 ? QStringLiteral("output/") : QString()),
         };
         out += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');

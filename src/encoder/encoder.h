@@ -41,6 +41,12 @@ public:
     virtual std::unique_ptr<ProgressReader> progressReader() const = 0;
 };
 
+// The name to hand an encoder as a source's `fileName`: the user's file name, with the extension
+// of the stream's layer (1 to 3) when its own extension names another MPEG audio layer, so that an
+// MP3 named ".mp2" is read by its frames rather than by its name. Any other name, or layer 0
+// (unknown), stays as it is.
+QString EncoderInputName(const QString &fileName, int layer);
+
 // The encoder a batch uses unless it is given another: the LAME encoder with its priority as a
 // nice value. Shared, never null.
 std::shared_ptr<const Encoder> DefaultEncoder();

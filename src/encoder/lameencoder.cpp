@@ -100,6 +100,17 @@ std::unique_ptr<ProgressReader> LameEncoder::progressReader() const
     return std::make_unique<LameStatusLine>();
 }
 
+QString EncoderInputName(const QString &fileName, int layer)
+{
+    const QString extension = QFileInfo(fileName).suffix().toLower();
+    const bool mpegName = extension == QLatin1String("mp1") || extension == QLatin1String("mp2")
+                          || extension == QLatin1String("mp3");
+    if (layer < 1 || layer > 3 || !mpegName)
+        return fileName;
+    const QString truth = QStringLiteral("mp%1").arg(layer);
+    return extension == truth ? fileName : fileName.left(fileName.size() - 3) + truth;
+}
+
 std::shared_ptr<const Encoder> DefaultEncoder()
 {
     static const std::shared_ptr<const Encoder> encoder = std::make_shared<LameEncoder>();

@@ -14,6 +14,20 @@ QString LeftOutReasonText(LeftOutReason reason)
         return QStringLiteral("a playlist entry that names a folder");
     case LeftOutReason::LinkedFolder:
         return QStringLiteral("a link to a folder, not followed");
+    case LeftOutReason::OutputFolder:
+        return QStringLiteral("a folder this program made for its new files");
+    case LeftOutReason::PathTooLong:
+        return QStringLiteral("the path is longer than the system can open");
+    case LeftOutReason::WebAddress:
+        return QStringLiteral("a playlist entry that is a web address, not a file");
     }
     return {};
+}
+
+QString LeftOutText(const LeftOut &item)
+{
+    const QString reason = LeftOutReasonText(item.reason);
+    if (item.reason != LeftOutReason::OutputFolder)
+        return reason;
+    return item.files == 1 ? reason + QStringLiteral(", 1 file") : reason + QStringLiteral(", %1 files").arg(item.files);
 }

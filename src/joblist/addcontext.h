@@ -42,16 +42,22 @@ enum class EntryOutcome {
 enum class LeftOutReason {
     FolderInPlaylist, // a playlist entry names a folder: playlists name files, never whole folders
     LinkedFolder,     // a symbolic link to a folder inside an added folder is not followed
+    OutputFolder,     // a folder this program made for its new files, met inside an added folder
+    PathTooLong,      // a file or folder whose full path is longer than the system can open
+    WebAddress,       // a playlist entry that is a web address, not a file
 };
 
 struct LeftOut
 {
-    QString path;
+    QString path; // for a web address: the entry as the playlist has it
     LeftOutReason reason;
+    int files = 0; // for an output folder: the audio files in it and its subfolders
 };
 
 // The words for a reason, as the front ends show them.
 QString LeftOutReasonText(LeftOutReason reason);
+// The words for one thing left out: its reason, with the count of files an output folder held.
+QString LeftOutText(const LeftOut &item);
 
 // What one path handed to AddPaths came to, with everything it brought along.
 struct PathReport
@@ -86,7 +92,7 @@ struct AddContext
     int added = 0;  // entries added so far in this run
     int listed = 0; // files met that the list already held
     QList<LeftOut> leftOut; // everything left out on purpose in this run, in order
-    int leftOutOutputs = 0; // audio files in output folders of the program, left out
+    int leftOutOutputs = 0; // audio files in output folders of the program, left out (also in leftOut)
 
     bool aborted() const { return abortRequest && abortRequest->load(std::memory_order_relaxed); }
 };

@@ -79,6 +79,7 @@ private:
             context_.leftOut.append({step.path, step.reason});
             break;
         case AddStep::Kind::OutputsLeftOut:
+            context_.leftOut.append({step.path, LeftOutReason::OutputFolder, step.count});
             context_.leftOutOutputs += step.count;
             break;
         case AddStep::Kind::File: {

@@ -84,7 +84,12 @@ void AddingJob::run(AddOptions options)
         AddPaths(context, paths);
         aborted = aborted || abortRequest_.load();
     }
-    if (context.leftOutOutputs > 0)
-        emit outputFilesLeftOut(context.leftOutOutputs);
+    QStringList outputFolders;
+    for (const LeftOut &item : std::as_const(context.leftOut)) {
+        if (item.reason == LeftOutReason::OutputFolder)
+            outputFolders << item.path;
+    }
+    if (!outputFolders.isEmpty())
+        emit outputFilesLeftOut(context.leftOutOutputs, outputFolders);
     emit finished(aborted);
 }

@@ -43,8 +43,9 @@ signals:
     void started();
     // A new entry joined the list: the window appends its row.
     void entryAdded(qint32 id, const QString &rowText, bool checked, int listCount);
-    // Files in folders that the program made for its new files were left out (before finished).
-    void outputFilesLeftOut(int count);
+    // Files in folders that the program made for its new files were left out (before finished):
+    // how many, and the folders that held them.
+    void outputFilesLeftOut(int count, const QStringList &folders);
     // The job ended (also after an abort): the window restores what `started` took away.
     void finished(bool aborted);
 

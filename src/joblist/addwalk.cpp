@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -85,6 +86,17 @@ bool AddWalk::nextInFolder(AddStep &step)
     }
     const FolderItem &item = frame.items[frame.next++];
     const QString path = frame.base + item.name;
+    // Deeper than the system opens by path: neither the file nor the folder can be had, but
+    // the user hears which one was left out (of what would have been taken).
+    const bool wanted = item.isFolder ? frame.recursive
+                                      : HasAudioExtension(item.name) && !item.name.startsWith(QLatin1Char('.'));
+    if (wanted && QFile::encodeName(path).size() >= PATH_MAX) {
+        step = AddStep();
+        step.kind = AddStep::Kind::LeftOut;
+        step.path = path;
+        step.reason = LeftOutReason::PathTooLong;
+        return true;
+    }
     if (item.isLinkedFolder) {
         step = AddStep();
         step.kind = AddStep::Kind::LeftOut;
@@ -153,7 +165,15 @@ void AddWalk::walkItem(Item item)
         ready_.push_back(std::move(playlist));
     }
     QStringList entries;
-    ReadPlaylist(item.path, entries);
+    QStringList webAddresses;
+    ReadPlaylist(item.path, entries, &webAddresses);
+    for (const QString &address : std::as_const(webAddresses)) {
+        AddStep step;
+        step.kind = AddStep::Kind::LeftOut;
+        step.path = address;
+        step.reason = LeftOutReason::WebAddress;
+        ready_.push_back(std::move(step));
+    }
     // Taken next, in order, ahead of the remaining paths.
     for (auto it = entries.crbegin(); it != entries.crend(); ++it)
         queue_.push_front({*it, false});

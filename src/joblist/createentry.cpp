@@ -229,6 +229,8 @@ EntryOutcome EnterExaminedFile(AddContext &context, const QString &path, FileExa
             entry.averageKbps = int(std::lround(double(facts.size - tagBytes) * 8.0 / (countedSeconds * 1000.0)));
     }
     entry.writtenTarget = exam.writtenTarget;
+    if (summary.layer >= StreamCode::Layer1 && summary.layer <= StreamCode::Layer3)
+        entry.layer = summary.layer - StreamCode::Layer1 + 1;
     const QStringList columns = ListColumnTexts(ListedFile{path, facts.size, facts.modified}, exam.tags, exam.summary);
     const std::int32_t id = context.list.append(std::move(entry), [&](FileEntry &e) {
         e.rowText = RowText(e.id, columns);

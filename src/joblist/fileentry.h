@@ -42,4 +42,7 @@ struct FileEntry
     double seconds = 0;
     std::int64_t tagBytes = 0;
     QString writtenTarget;
+    // The MPEG audio layer the scan found in the stream (1, 2 or 3; 0 when unknown): it, not
+    // the name's extension, tells the encoder what it reads.
+    int layer = 0;
 };

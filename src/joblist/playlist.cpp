@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -123,10 +124,19 @@ void PlaylistParser::takeLine()
     }
 }
 
+bool IsWebAddress(const QString &entry)
+{
+    // A scheme of two letters at least ("C://" is a drive), then "://".
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+://"));
+    return scheme.match(entry).hasMatch();
+}
+
 void PlaylistParser::takeEntry(QString entry)
 {
-    if (entry.left(4).toLower() == QLatin1String("http"))
+    if (IsWebAddress(entry)) {
+        webAddresses_.append(std::move(entry));
         return;
+    }
     QString path = ResolveEntryPath(entry, baseFolder_);
     if (!IsValidFilePath(path))
         return;
@@ -135,7 +145,7 @@ void PlaylistParser::takeEntry(QString entry)
     entries_.append(std::move(path));
 }
 
-int ReadPlaylist(const QString &path, QStringList &entries)
+int ReadPlaylist(const QString &path, QStringList &entries, QStringList *webAddresses)
 {
     const PlaylistKind kind = PlaylistKindOf(path);
     if (kind == PlaylistKind::None)
@@ -165,5 +175,7 @@ int ReadPlaylist(const QString &path, QStringList &entries)
     ::close(fd);
     parser.finish();
     entries.append(parser.entries());
+    if (webAddresses)
+        webAddresses->append(parser.webAddresses());
     return int(parser.entries().size());
 }

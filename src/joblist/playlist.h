@@ -4,8 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-// M3U, M3U8 and PLS playlists. Only local paths are taken: web addresses and entries that name
-// playlists themselves are dropped, so playlists never nest.
+// M3U, M3U8 and PLS playlists. Only local paths are taken: web addresses are set apart (the
+// adding names them as left out) and entries that name playlists themselves are dropped, so
+// playlists never nest.
 
 enum class PlaylistKind { None, M3u, Pls };
 
@@ -33,6 +34,8 @@ public:
     void finish(); // takes a last line that has no line end
 
     const QStringList &entries() const { return entries_; }
+    // The entries that are web addresses ("scheme://..."), as the playlist has them.
+    const QStringList &webAddresses() const { return webAddresses_; }
 
     // No path can be longer than the system allows (4096 bytes); a line this long is skipped
     // without being kept in memory.
@@ -48,8 +51,13 @@ private:
     bool overlong_ = false;
     bool firstLine_ = true;
     QStringList entries_;
+    QStringList webAddresses_;
 };
 
+// True for an entry that starts with a web address's scheme and "://" (http, https, ftp, ...).
+bool IsWebAddress(const QString &entry);
+
 // Appends the playlist's usable entries to `entries` and returns how many were appended: 0 when
-// the path is not a playlist, cannot be opened or yields nothing.
-int ReadPlaylist(const QString &path, QStringList &entries);
+// the path is not a playlist, cannot be opened or yields nothing. Its web addresses go to
+// `webAddresses` when given.
+int ReadPlaylist(const QString &path, QStringList &entries, QStringList *webAddresses = nullptr);

@@ -74,7 +74,8 @@ void DesktopHost::attach(MainWindow *window)
                 entry.rowText = rowText;
                 window->appendEntry(entry, checked);
             });
-    connect(&m_adding, &AddingJob::outputFilesLeftOut, window, [window](int count) { window->noteLeftOutOutputs(count); });
+    connect(&m_adding, &AddingJob::outputFilesLeftOut, window,
+            [window](int count, const QStringList &folders) { window->noteLeftOutOutputs(count, folders); });
     // A job that ends may report after the next one began (each runs on its own thread), so the
     // window follows the busy flag rather than the order of the reports.
     connect(&m_adding, &AddingJob::finished, window, [this, window] { window->setAddingState(m_adding.isBusy()); });

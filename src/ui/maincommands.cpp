@@ -449,17 +449,22 @@ void MainWindow::addNamedPaths(const QStringList &paths)
         reportPathsThatAddedNothing();
 }
 
-void MainWindow::noteLeftOutOutputs(int count)
+void MainWindow::noteLeftOutOutputs(int count, const QStringList &folders)
 {
     m_leftOutOutputs += count;
+    m_leftOutOutputFolders += folders;
 }
 
 void MainWindow::reportPathsThatAddedNothing()
 {
     QStringList notes;
-    if (m_leftOutOutputs > 0)
-        notes << m_context.texts.text(TextId::OutputFilesLeftOut).arg(m_leftOutOutputs);
+    // Every folder left out is named, even one without audio files: the user may wonder why a
+    // folder brought nothing.
+    if (!m_leftOutOutputFolders.isEmpty())
+        notes << m_context.texts.text(TextId::OutputFilesLeftOut).arg(m_leftOutOutputs) + QStringLiteral(" (")
+                     + m_leftOutOutputFolders.join(QStringLiteral(", ")) + QLatin1Char(')');
     m_leftOutOutputs = 0;
+    m_leftOutOutputFolders.clear();
     const std::vector<FileEntry> entries = m_context.jobList.entries();
     QStringList nothing;
     for (const QString &named : std::as_const(m_namedPaths)) {

@@ -117,7 +117,7 @@ public:
     void addNamedPaths(const QStringList &paths);
     // The adding job left out files of folders the program made for its new files; reported
     // in the status bar when the job ends.
-    void noteLeftOutOutputs(int count);
+    void noteLeftOutOutputs(int count, const QStringList &folders);
     // Brings the window to the front (a second start asked for it).
     void bringToFront();
 
@@ -233,6 +233,7 @@ private:
     EncoderOptionsDialog *m_optionsDialog = nullptr; // while the encoder options are open
     QStringList m_namedPaths; // handed to the adding job; checked once it is done
     int m_leftOutOutputs = 0; // files of the program's output folders the adding job left out
+    QStringList m_leftOutOutputFolders; // those folders
     void reportPathsThatAddedNothing();
 };
 

@@ -51,6 +51,8 @@ struct CliRun
     int exitCode = -1;
     QString out;
     QString err;
+    QByteArray rawOut; // the two streams' bytes as written
+    QByteArray rawErr;
 };
 
 // Decoded length in samples per channel of an MP3 file; -1 when it does not decode.
@@ -137,8 +139,10 @@ protected:
         if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
             return run;
         run.exitCode = process.exitCode();
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
+        run.rawOut = process.readAllStandardOutput();
+        run.rawErr = process.readAllStandardError();
+        run.out = QString::fromUtf8(run.rawOut);
+        run.err = QString::fromUtf8(run.rawErr);
         return run;
     }
 

@@ -153,8 +153,10 @@ TEST_F(InfoCommand, UsageErrorsAndHelp)
 
 TEST_F(InfoCommand, RelativePathsAndHostileTexts)
 {
-    // A tag holding a tab and a line break must not break the line into more fields or lines.
-    write(QStringLiteral("sub/tricky.mp3"), frames(200) + id3v1("Tab\there", "Line\nbreak", "Album"));
+    // A tag holding a tab and a line break must not break the line into more fields or lines,
+    // and one holding an escape sequence or a C1 control (U+009B, the terminal's CSI) must not
+    // steer the terminal.
+    write(QStringLiteral("sub/tricky.mp3"), frames(200) + id3v1("Tab\there", "Line\nbreak", "Esc\x1B[31m C1\xC2\x9B" "2J"));
     const CliRun r = info({"info", "sub/tricky.mp3"}, dir.path());
     EXPECT_EQ(r.exitCode, 0);
     const QString path = QDir(dir.path()).filePath(QStringLiteral("sub/tricky.mp3"));
@@ -164,4 +166,5 @@ TEST_F(InfoCommand, RelativePathsAndHostileTexts)
     EXPECT_EQ(fields[0], path);
     EXPECT_EQ(fields[1], QStringLiteral("Tab here"));
     EXPECT_EQ(fields[2], QStringLiteral("Line break"));
+    EXPECT_EQ(fields[3], QStringLiteral("Esc [31m C1 2J"));
 }

@@ -76,7 +76,7 @@ TEST_F(InfoPaths, FoldersListTheirFilesOnceInNameOrder)
         EXPECT_EQ(line.count('\t'), 11) << line.toStdString();
 }
 
-TEST_F(InfoPaths, PlaylistsExpandInOrderAndNameTheFoldersTheyLeaveOut)
+TEST_F(InfoPaths, PlaylistsExpandInOrderAndNameTheFoldersAndWebAddressesTheyLeaveOut)
 {
     write("a.mp3", song());
     write("b.mp3", song());
@@ -86,7 +86,9 @@ TEST_F(InfoPaths, PlaylistsExpandInOrderAndNameTheFoldersTheyLeaveOut)
 
     const CliResult r = info({root + "lists/mix.m3u8"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(shown(r), (QStringList{"b.mp3", "a.mp3", "folder | a playlist entry that names a folder"}));
+    EXPECT_EQ(shown(r), (QStringList{"b.mp3", "a.mp3",
+                                     "http://radio.example/x.mp3 | a playlist entry that is a web address, not a file",
+                                     "folder | a playlist entry that names a folder"}));
 }
 
 TEST_F(InfoPaths, NamedPathsThatAddNothingSayWhy)

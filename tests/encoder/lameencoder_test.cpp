@@ -1,5 +1,6 @@
 #include "encoder/lameencoder.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -57,6 +58,35 @@ struct SettingsCase
     PriorityForm priority;
     QStringList expected; // for "/m/a.mp3" into "/o/a.out"
 };
+
+TEST(LameEncoder, TheStreamsLayerDecidesTheInputSwitchOverTheExtension)
+{
+    struct NameCase
+    {
+        const char *name;
+        const char *fileName;
+        int layer;
+        const char *switchGiven; // the input switch the encoder then gets
+    };
+    const NameCase cases[] = {
+        {"an MP3 named .mp2", "song.mp2", 3, "--mp3input"},
+        {"an MP2 named .mp3", "Song.MP3", 2, "--mp2input"},
+        {"an MP1 named .mp3", "old.mp3", 1, "--mp1input"},
+        {"name and stream agree", "song.mp2", 2, "--mp2input"},
+        {"the case of an agreeing extension stays", "SONG.MP3", 3, "--mp3input"},
+        {"layer unknown: the name decides", "song.mp2", 0, "--mp2input"},
+        {"no layer that exists: the name decides", "song.mp2", 4, "--mp2input"},
+        {"another extension stays without a switch", "radio.mpga", 3, ""},
+    };
+    const LameEncoder encoder;
+    for (const NameCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = EncoderInputName(QString::fromUtf8(c.fileName), c.layer);
+        EXPECT_EQ(QFileInfo(name).completeBaseName(), QFileInfo(QString::fromUtf8(c.fileName)).completeBaseName());
+        const QStringList arguments = encoder.fileArguments(DefaultSettingsPart, name, "/m/x", "/o/x.out");
+        EXPECT_EQ(arguments.first(), *c.switchGiven ? QString::fromLatin1(c.switchGiven) : DefaultSettingsPart.first());
+    }
+}
 
 TEST(LameEncoder, SettingsReachTheFileCommandLine)
 {

@@ -9,6 +9,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using testsupport::writeFile;
@@ -155,6 +160,62 @@ TEST_F(AddPathsTest, PlaylistEntriesAreCleanedFilesNeverFolders)
         leftOut << item.path.mid(root.size());
     }
     EXPECT_EQ(leftOut, (QStringList{"music", "music", "music/lists", "music"}));
+}
+
+TEST_F(AddPathsTest, WebAddressesInAPlaylistAreNamedAndNamesThatMerelyStartWithHttpAreFiles)
+{
+    song("lists/song.mp3");
+    song("lists/httpd-live.mp3");
+    text("lists/mix.m3u", "http://radio.example/a.mp3\nsong.mp3\nHTTPS://Radio.Example/B\nhttpd-live.mp3\n"
+                          "ftp://host/c.mp3\nC:\\Music\\d.mp3\n");
+    AddContext c = context();
+    EXPECT_EQ(AddPaths(c, {root + "lists/mix.m3u"}), 2);
+    EXPECT_EQ(relativeAdded(), (QStringList{"lists/song.mp3", "lists/httpd-live.mp3"}));
+    ASSERT_EQ(collector.reports.size(), 1u);
+    QStringList named;
+    for (const LeftOut &item : collector.reports[0].leftOut) {
+        EXPECT_EQ(item.reason, LeftOutReason::WebAddress);
+        named << item.path;
+    }
+    EXPECT_EQ(named, (QStringList{"http://radio.example/a.mp3", "HTTPS://Radio.Example/B", "ftp://host/c.mp3"}));
+}
+
+TEST_F(AddPathsTest, FilesDeeperThanTheSystemOpensAreNamed)
+{
+    // Folders of 200-byte names down to just below PATH_MAX, made one inside the other by
+    // descriptor (no path that long can be made by name), then a song whose path passes it.
+    const QByteArray level(200, 'd');
+    QByteArray path = QFile::encodeName(root) + "deep";
+    ASSERT_TRUE(QDir().mkpath(root + "deep"));
+    int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    while (path.size() + 1 + level.size() < PATH_MAX - 10) {
+        ASSERT_EQ(::mkdirat(fd, level.constData(), 0700), 0);
+        const int inner = ::openat(fd, level.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(inner, 0);
+        fd = inner;
+        path += "/" + level;
+    }
+    const QByteArray name = QByteArray(246, 's') + ".mp3"; // 250 bytes: past PATH_MAX
+    const QByteArray bytes = fixture::mpegFile(5000);
+    const int file = ::openat(fd, name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ::close(fd);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(file);
+    song("deep/shallow.mp3");
+
+    AddContext c = context();
+    EXPECT_EQ(AddPaths(c, {root + "deep"}), 1);
+    EXPECT_EQ(relativeAdded(), QStringList{"deep/shallow.mp3"});
+    ASSERT_EQ(collector.reports.size(), 1u);
+    const QList<LeftOut> &leftOut = collector.reports[0].leftOut;
+    ASSERT_EQ(leftOut.size(), 1);
+    EXPECT_EQ(leftOut[0].reason, LeftOutReason::PathTooLong);
+    EXPECT_EQ(QFile::encodeName(leftOut[0].path), path + "/" + name);
+    // The temporary folder's clean-up cannot reach so deep by path.
+    EXPECT_EQ(testsupport::runProgram("rm", {"-rf", root + "deep"}), 0);
 }
 
 TEST_F(AddPathsTest, APathIsTakenWholeWhateverItHolds)

@@ -63,12 +63,38 @@ TEST_F(OutputFolders, AddingAFolderLeavesTheNewFilesOutAndCountsThem)
     EXPECT_EQ(context.leftOutOutputs, 4); // output/ and output/deeper/, not the text file
     for (const FileEntry &entry : list.entries())
         EXPECT_FALSE(entry.path.startsWith(music + QStringLiteral("output/"))) << entry.path.toStdString();
+    // The folder is named once, with all its files, for the front ends to tell the user.
+    ASSERT_EQ(context.leftOut.size(), 1);
+    EXPECT_EQ(context.leftOut[0].path, music + QStringLiteral("output"));
+    EXPECT_EQ(context.leftOut[0].reason, LeftOutReason::OutputFolder);
+    EXPECT_EQ(context.leftOut[0].files, 4);
+    EXPECT_EQ(LeftOutText(context.leftOut[0]), QStringLiteral("a folder this program made for its new files, 4 files"));
 
     // Named on its own, the folder is the user's choice and is added.
     JobList direct;
     AddContext named(direct);
     EXPECT_EQ(add(named, music + QStringLiteral("output")), 4);
     EXPECT_EQ(named.leftOutOutputs, 0);
+    EXPECT_TRUE(named.leftOut.isEmpty());
+}
+
+TEST_F(OutputFolders, AFolderMarkedByItsHiddenFileOrAttributeIsNamedEvenWhenEmpty)
+{
+    // A mark copied along with a folder (or planted) leaves the folder out just the same: the
+    // user must hear of it, files or not.
+    ASSERT_TRUE(QDir().mkpath(music + QStringLiteral("copied/empty")));
+    ASSERT_TRUE(testsupport::writeFile(music + QStringLiteral("copied/") + platform::OutputMarkFileName, ""));
+    ASSERT_TRUE(testsupport::writeFile(music + QStringLiteral("copied/song.mp3"), fixture::mpegFile(5200)));
+    ASSERT_TRUE(QDir().mkpath(music + QStringLiteral("bare")));
+    ASSERT_TRUE(platform::markOutputFolder(music + QStringLiteral("bare")));
+    JobList list;
+    AddContext context(list);
+    add(context, music);
+    QStringList named;
+    for (const LeftOut &item : std::as_const(context.leftOut))
+        named << QStringLiteral("%1 %2").arg(item.path.mid(music.size())).arg(item.files);
+    EXPECT_EQ(named, (QStringList{"bare 0", "copied 1", "output 4"}));
+    EXPECT_EQ(context.leftOutOutputs, 5);
 }
 
 TEST_F(OutputFolders, AddingJobReportsTheCountBeforeItEnds)
@@ -76,14 +102,21 @@ TEST_F(OutputFolders, AddingJobReportsTheCountBeforeItEnds)
     JobList list;
     AddingJob job(list);
     QList<int> events; // counts, then -1 for the end
-    QObject::connect(&job, &AddingJob::outputFilesLeftOut, &job, [&](int count) { events << count; },
-                     Qt::DirectConnection);
+    QStringList folders;
+    QObject::connect(
+        &job, &AddingJob::outputFilesLeftOut, &job,
+        [&](int count, const QStringList &named) {
+            events << count;
+            folders << named;
+        },
+        Qt::DirectConnection);
     QObject::connect(&job, &AddingJob::finished, &job, [&] { events << -1; }, Qt::DirectConnection);
     AddOptions options;
     options.repairInvalid = false;
     job.addPaths({music}, options);
     job.waitUntilIdle();
     EXPECT_EQ(events, (QList<int>{4, -1}));
+    EXPECT_EQ(folders, QStringList{music + QStringLiteral("output")});
     EXPECT_EQ(list.count(), 4);
 }
 

@@ -141,7 +141,7 @@ TEST(SecondStart, RelativePathsComeFromTheCurrentFolderAndEmptyOnesAreNamed)
     EXPECT_EQ(run.window->statusBar()->currentMessage(), QString());
 }
 
-TEST(SecondStart, FilesOfTheProgramsOutputFoldersAreCountedInTheStatusBar)
+TEST(SecondStart, FilesOfTheProgramsOutputFoldersAreCountedAndTheFoldersNamedInTheStatusBar)
 {
     RunningProgram run;
     const QString pop = run.songs(QStringLiteral("Pop"), 2);
@@ -150,7 +150,8 @@ TEST(SecondStart, FilesOfTheProgramsOutputFoldersAreCountedInTheStatusBar)
     run.window->addNamedPaths({pop});
     ASSERT_TRUE(run.addingDone());
     EXPECT_EQ(run.jobList.count(), 2);
-    EXPECT_EQ(run.window->statusBar()->currentMessage(), QStringLiteral("3 left out"));
+    // The folder is named: a mark copied along with a folder must not hide it in silence.
+    EXPECT_EQ(run.window->statusBar()->currentMessage(), QStringLiteral("3 left out (%1output)").arg(pop));
 }
 
 } // namespace
