@@ -1,6 +1,7 @@
 // The length check: a new file takes no place and counts as no success unless it holds all of
 // its source's audio, in every output mode; a short output is repaired for when repair is on.
 #include "batchfixture.h"
+#include "batch/outputcheck.h"
 
 #include "helpers/fakeaudio.h"
 #include "support/testsupport.h"
@@ -43,6 +44,16 @@ QByteArray audio(int frames)
     return QByteArray::fromStdString(FakeEncoderAudio(size_t(frames) * 480));
 }
 
+// As many frames of the same length in time at 192 kbps (576 bytes each): a source that the
+// fake encoder's 160 kbps frames make smaller without making it shorter.
+QByteArray audio192(int frames)
+{
+    QByteArray frame = audio(1);
+    frame[2] = char(0xB4); // 192 kbps, 48 kHz, unpadded
+    frame += QByteArray(576 - frame.size(), 'U');
+    return frame.repeated(frames);
+}
+
 // The same frames at 44.1 kHz: the header's sample-rate bits set to 0 (each frame stays 480
 // bytes long, which the walk does not mind: it follows the header's own length, 417 or 418).
 QByteArray audio44(int frames)
@@ -71,8 +82,11 @@ TEST_F(WorkerLength, ShortOutputsFailAndLeaveEverythingAsItWas)
          QStringLiteral("T%1").arg(TextId::OutputShorterReason)},
         {"no audio at all", audio(625), "garbage=1\n", FileStatus::EncodingFailed,
          QStringLiteral("T%1").arg(TextId::OutputShorterReason)},
-        // Within tolerance: 0.5 s shorter than a 15 s source.
-        {"a few frames short", audio(625), "size=290400\n", FileStatus::Done, QString()},
+        // Within tolerance: three frames (72 ms) shorter than a 15 s source.
+        {"three frames short", audio(625), "size=298560\n", FileStatus::Done, QString()},
+        // Twenty frames (0.48 s) are more than an encoder's delay and padding explain.
+        {"twenty frames short", audio(625), "size=290400\n", FileStatus::EncodingFailed,
+         QStringLiteral("T%1").arg(TextId::OutputShorterReason)},
         // Below the 4096 audio bytes of the plausibility rule, but as long as its source.
         {"short clip", audio(8), "copy=1\n", FileStatus::Done, QString()},
         // The encoder would stop where the format changes: not even started.
@@ -88,9 +102,13 @@ TEST_F(WorkerLength, ShortOutputsFailAndLeaveEverythingAsItWas)
             const int id = addSource("music/" + name, c.source);
             runWorker();
 
-            // A whole copy is no smaller than its source: replace mode keeps the source.
+            // A new file not 1 % smaller than its source: replace mode keeps the source.
             FileStatus status = c.status;
-            if (mode == 2 && status == FileStatus::Done && QByteArray(c.control).contains("copy=1"))
+            const QByteArray control(c.control);
+            const qint64 newBytes = control.contains("copy=1")
+                ? c.source.size()
+                : control.mid(control.indexOf("size=") + 5).split('\n').first().toLongLong();
+            if (mode == 2 && status == FileStatus::Done && !SavesRoom(c.source.size(), newBytes))
                 status = FileStatus::NotSmaller;
             const FileResult result = resultFor(id);
             EXPECT_EQ(result.status, status);
@@ -120,8 +138,8 @@ TEST_F(WorkerLength, AShortOutputIsRepairedForOnce)
         const char *control; // "[bad]" applies to the source, not to its repair copy
         FileStatus status;
     } cases[] = {
-        // 7 frames (0.17 s) short of the source, within tolerance, and over 1 % smaller.
-        {"the repaired copy encodes whole", "size=296640\n[bad]\nsize=48000\n", FileStatus::Done},
+        // 3 frames (72 ms) short of the source, within tolerance, and over 1 % smaller.
+        {"the repaired copy encodes whole", "size=298560\n[bad]\nsize=48000\n", FileStatus::Done},
         {"still short after the repair", "size=48000\n", FileStatus::EncodingFailed},
     };
     for (int mode : {0, 2}) {
@@ -131,7 +149,7 @@ TEST_F(WorkerLength, AShortOutputIsRepairedForOnce)
             forgetRepairs();
             job.settings.repairInvalid = 1;
             encoderControl(QString::fromLatin1(c.control));
-            const QByteArray source = audio(625);
+            const QByteArray source = audio192(625);
             const int id = addSource("music/bad.mp3", source);
             runWorker();
 

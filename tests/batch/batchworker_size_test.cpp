@@ -27,12 +27,16 @@ protected:
     }
 };
 
-// 600 of the fake encoder's 480-byte frames: 288000 bytes, of which 1 % is 6 frames.
+// 600 frames of 192 kbps (576 bytes, 24 ms each): 345600 bytes, 14.4 s. The fake encoder's
+// frames are 480 bytes at the same 24 ms, so a smaller new file is not a shorter one.
 constexpr int SourceFrames = 600;
 
 QByteArray audio(int frames)
 {
-    return QByteArray::fromStdString(FakeEncoderAudio(size_t(frames) * 480));
+    QByteArray frame = QByteArray::fromStdString(FakeEncoderAudio(480));
+    frame[2] = char(0xB4); // 192 kbps, 48 kHz, unpadded
+    frame += QByteArray(576 - frame.size(), 'U');
+    return frame.repeated(frames);
 }
 
 TEST_F(WorkerSize, ReplaceModeKeepsASourceThatWouldNotShrink)
@@ -44,11 +48,12 @@ TEST_F(WorkerSize, ReplaceModeKeepsASourceThatWouldNotShrink)
         qint64 outputSize;
         bool replaces; // in replace mode
     } cases[] = {
-        {"as large", "copy=1\n", 288000, false},
-        {"larger by a tag", "copy=1\nid3v1=1\n", 288128, false},
-        {"one frame longer", "size=288480\n", 288480, false},
-        {"smaller by less than 1 %", "size=285600\n", 285600, false},
-        {"smaller by exactly 1 %", "size=285120\n", 285120, true},
+        {"as large", "copy=1\n", 345600, false},
+        {"larger by a tag", "copy=1\nid3v1=1\n", 345728, false},
+        {"one frame larger", "size=346080\n", 346080, false},
+        {"smaller by less than 1 %", "size=342240\n", 342240, false},   // 0.97 %
+        {"smaller by just over 1 %", "size=341760\n", 341760, true},    // 1.11 %
+        {"far smaller", "size=288000\n", 288000, true},
     };
     const QByteArray source = audio(SourceFrames);
     for (int mode : {0, 2}) {

@@ -190,7 +190,8 @@ TEST_F(StartupTest, ReadOnlyWrongEncoderEndsTheStartAndIsDeleted)
     watchEnd(program);
     RecordingUi ui;
     EXPECT_EQ(StartProgram(program, environment(), ui), StartResult::Ended);
-    EXPECT_EQ(ui.calls, QStringList{QStringLiteral("fatal|Sonivex Test|Fatal error!\r\n\r\nThe encoder couldn't be loaded.")});
+    EXPECT_EQ(ui.calls, QStringList{QStringLiteral("fatal|Sonivex Test|Fatal error!\r\n\r\nThe encoder couldn't be loaded. "
+                                                   "(Encoder.exe: Permission denied)")});
     EXPECT_FALSE(QFileInfo::exists(perUser + QStringLiteral("Encoder.exe")));
     EXPECT_FALSE(QFileInfo::exists(perUser + QStringLiteral("Validator.exe")));
 
