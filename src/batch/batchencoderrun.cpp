@@ -5,10 +5,12 @@
 #include "batch/childprocess.h"
 #include "batch/outputjournal.h"
 #include "encoder/encoder.h"
+#include "platform/fileinfo.h"
 #include "platform/systemerror.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -20,6 +22,9 @@ constexpr qint64 ParseSpacingMs = 250;
 // Only where the system gives no descriptor for the child's end (no pidfd) or for the requests
 // (no eventfd): how long the loop waits before it looks again.
 constexpr int FallbackPacingMs = 20;
+// Where the system gives both descriptors, how often the loop looks at the encoder's time limit
+// while nothing else wakes it.
+constexpr qint64 LimitLookMs = 1000;
 // Lines the worker takes from the pipe in one turn; enough to keep a fast encoder from
 // blocking on a full pipe, few enough that the request flags are seen promptly.
 constexpr int LinesPerTurn = 64;
@@ -48,6 +53,8 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
     }
 
     const qint64 runStart = BatchClockMs();
+    // An encoder still at work past this is taken to hang: it is ended and the file fails.
+    const qint64 limitMs = job.runLimit.msFor(platform::fileSize(work.source), entry.seconds);
     int startCode = 0;
     int startError = 0;
     std::unique_ptr<ChildProcess> child = batch.startEncoder(arguments, &startCode, &startError);
@@ -66,7 +73,7 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
     // has no timer unless the system lacks one of the descriptors.
     const int endFd = int(::syscall(SYS_pidfd_open, child->processId, 0));
     BatchWake::Listener requests(state.wake);
-    const int waitMs = endFd >= 0 && requests.fd() >= 0 ? -1 : FallbackPacingMs;
+    const qint64 pacingMs = endFd >= 0 && requests.fd() >= 0 ? LimitLookMs : FallbackPacingMs;
     bool pipeOpen = true;
 
     const std::unique_ptr<ProgressReader> progress = job.encoder->progressReader();
@@ -97,9 +104,18 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
             QFile::remove(work.encoderOutput);
             break;
         }
+        const qint64 left = runStart + limitMs - now;
+        if (left <= 0) {
+            if (TerminateChildProcess(*child, 1)) {
+                QFile::resize(work.encoderOutput, 0);
+                work.status = FileStatus::EncodingFailed;
+                work.errorText = TimeLimitReason(QStringLiteral("encoder"), limitMs);
+            }
+            break;
+        }
         pollfd waitFor[3] = {
             {pipeOpen ? child->stderrRead : -1, POLLIN, 0}, {endFd, POLLIN, 0}, {requests.fd(), POLLIN, 0}};
-        if (::poll(waitFor, 3, waitMs) > 0 && (waitFor[0].revents & POLLIN) == 0
+        if (::poll(waitFor, 3, int(std::min(left, pacingMs))) > 0 && (waitFor[0].revents & POLLIN) == 0
             && (waitFor[0].revents & (POLLHUP | POLLERR)) != 0)
             pipeOpen = false;
     }

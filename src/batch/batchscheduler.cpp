@@ -57,7 +57,7 @@ bool BatchScheduler::run()
     if (journalFolder.isEmpty() && !job.tempFolder.isEmpty())
         journalFolder = job.tempFolder + QStringLiteral("outputs/");
     // Outputs left beside their targets by a batch that was killed go before this one starts.
-    RemoveAbandonedOutputs(journalFolder);
+    RemoveAbandonedOutputs(journalFolder, job.encoderPath);
     OutputJournal own(journalFolder);
     outputJournal = &own;
 

@@ -14,7 +14,10 @@ BatchJob MakeBatchJob(const EncoderSettings &settings, const BatchPlaces &places
     job.encoderArguments = job.encoder->settingsArguments(settings);
     job.encoderPath = places.encoderPath;
     if (!places.validatorPath.isEmpty())
-        job.repair = [validator = places.validatorPath](const QString &file) { RepairWithValidator(validator, file); };
+        job.repair = [validator = places.validatorPath](const QString &file, qint64 limitMs,
+                                                         const std::atomic<bool> *stop) {
+            return RepairWithValidator(validator, file, limitMs, stop);
+        };
     job.tempFolder = places.tempFolder;
     job.repairFolder = places.repairFolder;
     job.outputJournalFolder = places.outputJournalFolder;

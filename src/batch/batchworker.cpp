@@ -34,8 +34,6 @@ constexpr qint64 ShortRunMs = 750;
 constexpr qint64 SmallOutputBytes = 262144;
 constexpr qint64 MinimumAudioBytes = 4096;
 constexpr qint64 RepairFirstRunMs = 1000;
-// Room left on the repair folder's disk after a repair copy.
-constexpr qint64 RepairReserveBytes = qint64(64) << 20;
 // Less free space than this where an encoder failed means the file system is full: the encoder
 // writes its output in buffers of a few hundred KB at most.
 constexpr unsigned long long FullVolumeBytes = 1 << 20;
@@ -131,6 +129,8 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
             + QString::number(QRandomGenerator::global()->bounded(2147483647)) + QStringLiteral(".mp3");
         int reserveCode = 0;
         OutputJournal *journal = batch.journal();
+        if (journal)
+            journal->target(work.target);
         work.encoderOutput = ReserveEncoderOutput(work.target, &reserveCode, [journal](const QString &path) {
             if (journal)
                 journal->claiming(path);
@@ -173,6 +173,7 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
         // Clean-up. An output that could not be placed is kept: it may be the only good copy.
         if (work.repairDone)
             QFile::remove(work.repairCopy);
+        work.repairRoom.release();
         if (work.encoderOutput.isEmpty()) {
             // nothing was reserved
         } else if (work.status != FileStatus::PlacementFailed) {
@@ -217,10 +218,13 @@ bool BatchWorker::repair(FileWork &work)
     QFile::resize(work.encoderOutput, 0);
 
     QFile::remove(work.repairCopy);
-    // A copy that would fill the disk is not begun.
+    // A copy that would fill the disk is not begun. The room is counted with the copies of the
+    // other files in work (and of the adding), which take room on the same disk meanwhile.
     platform::createPrivateFolder(repairFolder());
-    const qint64 free = QStorageInfo(repairFolder()).bytesAvailable();
-    if (free >= 0 && free < platform::fileSize(work.source) + RepairReserveBytes) {
+    const qint64 sourceSize = platform::fileSize(work.source);
+    platform::RoomBudget &budget = job.repairRoom ? *job.repairRoom : platform::RoomBudget::repairCopies();
+    work.repairRoom = budget.claim(repairFolder(), sourceSize);
+    if (!work.repairRoom) {
         work.status = FileStatus::RepairCopyFailed;
         work.errorText = ErrorCodeText(ENOSPC);
         return false;
@@ -230,10 +234,18 @@ bool BatchWorker::repair(FileWork &work)
         const int code = errno != 0 ? errno : EIO;
         work.status = FileStatus::RepairCopyFailed;
         work.errorText = ErrorCodeText(code);
+        work.repairRoom.release();
         return false;
     }
-    if (job.repair)
-        job.repair(work.repairCopy);
+    if (job.repair) {
+        const qint64 limitMs = job.runLimit.msFor(sourceSize);
+        if (job.repair(work.repairCopy, limitMs, nullptr) == RepairRun::TimedOut) {
+            // A half-repaired copy is not encoded.
+            work.status = FileStatus::EncodingFailed;
+            work.errorText = TimeLimitReason(QStringLiteral("validator"), limitMs);
+            return false;
+        }
+    }
     work.source = work.repairCopy;
     work.repaired = true;
     return true;

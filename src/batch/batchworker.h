@@ -7,7 +7,10 @@
 #include "batch/timeleft.h"
 #include "encoder/encoder.h"
 #include "encoder/encodersettings.h"
+#include "encoder/runlimit.h"
+#include "encoder/validator.h"
 #include "joblist/fileentry.h"
+#include "platform/roombudget.h"
 #include "platform/texttable.h"
 
 #include <QString>
@@ -36,7 +39,12 @@ struct BatchJob
     QString encoderPath;
     // Repairs the file at the given path in place (the validator pass); unset when there is no
     // validator, and the copy is then encoded as it is.
-    std::function<void(const QString &filePath)> repair;
+    RepairStep repair;
+    // How long the encoder and the validator may work on one file before they are ended.
+    RunLimit runLimit;
+    // The room of the repair copies, shared by the files in work and the adding; null means the
+    // program's own (RoomBudget::repairCopies).
+    platform::RoomBudget *repairRoom = nullptr;
     QString tempFolder;           // ends with "/"
     // Where repair copies go, ending with "/": private and on disk (a copy can be as large as a
     // song); empty means tempFolder.
@@ -78,6 +86,7 @@ private:
         QString source;
         const SourceLock *sourceLock = nullptr; // the locked source, its identity recorded
         QString repairCopy;
+        platform::RoomBudget::Claim repairRoom; // held while the repair copy exists
         QString encoderOutput;
         QString target;
         bool replace = false;

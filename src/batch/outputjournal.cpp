@@ -5,10 +5,12 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -26,9 +28,10 @@ namespace {
 const char JournalSuffix[] = ".journal";
 
 // Records are lines "R <device> <inode> <hex path>", "K <hex path>", "P <pid> <start time>" for a
-// started encoder and "C <seconds> <hex path>" for a name about to be claimed (the wall-clock
-// second of the record, from the clock file times come from). The path goes as the
-// hexadecimal of its bytes, so no name (newlines, bytes that are not UTF-8) can break a line.
+// started encoder, "C <seconds> <hex path>" for a name about to be claimed (the wall-clock
+// second of the record, from the clock file times come from), "T <hex path>" for a target and
+// "F <device> <inode> <hex path>" for its folder. The path goes as the hexadecimal of its bytes,
+// so no name (newlines, bytes that are not UTF-8) can break a line.
 QByteArray identity(const struct stat &st)
 {
     return QByteArray::number(qulonglong(st.st_dev)) + ' ' + QByteArray::number(qulonglong(st.st_ino));
@@ -57,7 +60,95 @@ struct Records
     QSet<QByteArray> kept;
     QList<QPair<pid_t, QByteArray>> encoders; // process id, its start time
     QList<QPair<qint64, QByteArray>> claims;  // second of the record, path
+    QSet<QByteArray> targets;
+    QHash<QByteArray, QByteArray> folders; // path, identity
 };
+
+// Splits an absolute path into its folder (as written: the folder's recorded identity, not its
+// text, says which folder it is) and the name of a file in it; false for anything else.
+bool splitPath(const QByteArray &path, QByteArray &folder, QByteArray &name)
+{
+    if (!path.startsWith('/') || path.contains('\0'))
+        return false;
+    const qsizetype slash = path.lastIndexOf('/');
+    folder = slash == 0 ? QByteArray("/") : path.left(slash);
+    name = path.mid(slash + 1);
+    return !name.isEmpty() && name != "." && name != "..";
+}
+
+bool isNumber(const QByteArray &text)
+{
+    if (text.isEmpty() || text.size() > 10)
+        return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// True when `name` is a name the batch gives the output of a target named `targetName` in the
+// same folder (see ReserveEncoderOutput).
+bool isOutputNameOf(const QByteArray &name, const QByteArray &targetName)
+{
+    if (!name.endsWith(".out"))
+        return false;
+    const QByteArray stem = name.chopped(4);
+    if (stem == targetName)
+        return true;
+    if (stem.startsWith(targetName + '.') && isNumber(stem.mid(targetName.size() + 1)))
+        return true;
+    return stem.startsWith('.') && isNumber(stem.mid(1));
+}
+
+// A recorded path the clean-up may act on: its folder, opened and checked to be the very folder
+// recorded, and its name in there.
+struct PlausibleOutput
+{
+    int folderFd = -1;
+    QByteArray name;
+    PlausibleOutput() = default;
+    PlausibleOutput(const PlausibleOutput &) = delete;
+    PlausibleOutput &operator=(const PlausibleOutput &) = delete;
+    ~PlausibleOutput()
+    {
+        if (folderFd >= 0)
+            ::close(folderFd);
+    }
+};
+
+// Opens the folder of `path` when the path is an output name of a target the journal records,
+// in a folder it records; false (and nothing open) for any other path.
+bool openPlausibleOutput(const Records &records, const QByteArray &path, PlausibleOutput &output)
+{
+    QByteArray folder, name;
+    if (!splitPath(path, folder, name))
+        return false;
+    const auto recordedFolder = records.folders.constFind(folder);
+    if (recordedFolder == records.folders.constEnd())
+        return false;
+    bool named = false;
+    for (const QByteArray &target : records.targets) {
+        QByteArray targetFolder, targetName;
+        if (splitPath(target, targetFolder, targetName) && targetFolder == folder && isOutputNameOf(name, targetName)) {
+            named = true;
+            break;
+        }
+    }
+    if (!named)
+        return false;
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0)
+        return false;
+    if (::fstat(fd, &st) != 0 || identity(st) != *recordedFolder) {
+        ::close(fd);
+        return false;
+    }
+    output.folderFd = fd;
+    output.name = name;
+    return true;
+}
 
 // The fields of /proc/PID/stat from field 3 (the state) on; empty when the process is gone. The
 // command name in parentheses before them may hold blanks and parentheses: the fields follow the
@@ -82,17 +173,27 @@ QByteArray processStartTime(pid_t pid)
     return fields.size() > 19 ? fields[19] : QByteArray();
 }
 
-// Ends the recorded encoder when it is still the process recorded, and waits (up to ten seconds)
-// until it is gone: a process killed in the middle of a write finishes that write first.
-void endEncoder(pid_t pid, const QByteArray &startTime)
+// True when the process runs the program whose identity is `program`.
+bool runsProgram(pid_t pid, const QByteArray &program)
 {
-    if (pid <= 0 || startTime.isEmpty())
+    struct stat st {};
+    const QByteArray exe = "/proc/" + QByteArray::number(qint64(pid)) + "/exe";
+    return !program.isEmpty() && ::stat(exe.constData(), &st) == 0 && identity(st) == program;
+}
+
+// Ends the recorded encoder when it is still the process recorded (same start time) and runs the
+// encoder (`encoder` its identity), and waits (up to ten seconds) until it is gone: a process
+// killed in the middle of a write finishes that write first.
+void endEncoder(pid_t pid, const QByteArray &startTime, const QByteArray &encoder)
+{
+    if (pid <= 0 || startTime.isEmpty() || encoder.isEmpty() || pid == ::getpid())
         return;
     const int pidFd = int(::syscall(SYS_pidfd_open, pid, 0));
     if (pidFd < 0)
         return;
     // Checked after the pidfd is held: the id can no longer pass to another process.
-    if (processStartTime(pid) == startTime && ::syscall(SYS_pidfd_send_signal, pidFd, SIGKILL, nullptr, 0) == 0) {
+    if (processStartTime(pid) == startTime && runsProgram(pid, encoder)
+        && ::syscall(SYS_pidfd_send_signal, pidFd, SIGKILL, nullptr, 0) == 0) {
         pollfd entry{pidFd, POLLIN, 0};
         while (::poll(&entry, 1, 10000) < 0 && errno == EINTR) {
         }
@@ -113,6 +214,10 @@ Records parse(const QByteArray &bytes)
             records.encoders.append({pid_t(fields[1].toInt()), fields[2]});
         else if (fields.size() == 3 && fields[0] == "C")
             records.claims.append({fields[1].toLongLong(), QByteArray::fromHex(fields[2])});
+        else if (fields.size() == 2 && fields[0] == "T")
+            records.targets.insert(QByteArray::fromHex(fields[1]));
+        else if (fields.size() == 4 && fields[0] == "F")
+            records.folders.insert(QByteArray::fromHex(fields[3]), fields[1] + ' ' + fields[2]);
     }
     return records;
 }
@@ -135,9 +240,14 @@ int removeRecorded(const Records &records, const QSet<QByteArray> &inUse, int &l
         recordedPaths.insert(path);
         if (path.isEmpty() || records.kept.contains(path) || inUse.contains(path))
             continue;
-        if (!stillThere(path, recorded))
+        PlausibleOutput output;
+        if (!openPlausibleOutput(records, path, output))
             continue;
-        if (::unlink(path.constData()) == 0)
+        struct stat st {};
+        if (::fstatat(output.folderFd, output.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+            || identity(st) != recorded)
+            continue;
+        if (::unlinkat(output.folderFd, output.name.constData(), 0) == 0)
             ++removed;
         else
             ++left;
@@ -148,11 +258,14 @@ int removeRecorded(const Records &records, const QSet<QByteArray> &inUse, int &l
     for (const auto &[second, path] : records.claims) {
         if (path.isEmpty() || recordedPaths.contains(path) || records.kept.contains(path) || inUse.contains(path))
             continue;
-        struct stat st {};
-        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0 || st.st_uid != ::getuid()
-            || qint64(st.st_ctim.tv_sec) < second - 1)
+        PlausibleOutput output;
+        if (!openPlausibleOutput(records, path, output))
             continue;
-        if (::unlink(path.constData()) == 0)
+        struct stat st {};
+        if (::fstatat(output.folderFd, output.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+            || st.st_size != 0 || st.st_uid != ::getuid() || qint64(st.st_ctim.tv_sec) < second - 1)
+            continue;
+        if (::unlinkat(output.folderFd, output.name.constData(), 0) == 0)
             ++removed;
         else
             ++left;
@@ -160,11 +273,14 @@ int removeRecorded(const Records &records, const QSet<QByteArray> &inUse, int &l
     return removed;
 }
 
-// True when an output the journal records (and does not keep on purpose) is still there.
+// True when an output the journal records (and does not keep on purpose, and may remove) is
+// still there.
 bool recordsRemainingOutput(const Records &records)
 {
     for (const auto &[recorded, path] : records.reserved) {
-        if (!path.isEmpty() && !records.kept.contains(path) && stillThere(path, recorded))
+        PlausibleOutput output;
+        if (!path.isEmpty() && !records.kept.contains(path) && stillThere(path, recorded)
+            && openPlausibleOutput(records, path, output))
             return true;
     }
     return false;
@@ -264,6 +380,26 @@ void OutputJournal::reserved(const QString &path)
     append("R " + identity(st) + ' ' + name.toHex());
 }
 
+void OutputJournal::target(const QString &path)
+{
+    if (fd < 0)
+        return;
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray folder = name.left(std::max<qsizetype>(name.lastIndexOf('/'), 1));
+    // Each folder once: a batch of one folder's files records it a single time.
+    bool recorded = false;
+    {
+        std::lock_guard<std::mutex> guard(appending);
+        recorded = recordedFolders.contains(folder);
+        if (!recorded)
+            recordedFolders.insert(folder);
+    }
+    struct stat st {};
+    if (!recorded && ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        append("F " + identity(st) + ' ' + folder.toHex());
+    append("T " + name.toHex());
+}
+
 void OutputJournal::encoderStarted(pid_t pid)
 {
     const QByteArray startTime = processStartTime(pid);
@@ -283,7 +419,7 @@ void OutputJournal::kept(const QString &path)
     append("K " + QFile::encodeName(path).toHex());
 }
 
-int RemoveAbandonedOutputs(const QString &folder)
+int RemoveAbandonedOutputs(const QString &folder, const QString &encoderPath)
 {
     if (folder.isEmpty())
         return 0;
@@ -322,11 +458,16 @@ int RemoveAbandonedOutputs(const QString &folder)
             ::close(fd);
         }
     }
+    QByteArray encoder;
+    struct stat encoderFile {};
+    if (!encoderPath.isEmpty() && ::stat(QFile::encodeName(encoderPath).constData(), &encoderFile) == 0
+        && S_ISREG(encoderFile.st_mode))
+        encoder = identity(encoderFile);
     int removed = 0;
     for (const auto &[name, fd] : ended) {
         const Records records = parse(readAll(fd));
         for (const auto &[pid, startTime] : records.encoders)
-            endEncoder(pid, startTime);
+            endEncoder(pid, startTime, encoder);
         int left = 0;
         removed += removeRecorded(records, inUse, left);
         if (left == 0)

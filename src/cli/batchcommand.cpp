@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <csignal>
 #include <optional>
 #include <system_error>
@@ -274,11 +275,11 @@ void onInterrupt(int signalNumber)
 }
 
 // Installs onInterrupt for SIGINT, SIGTERM and SIGHUP while it lives, and turns a caught signal
-// into a stop of `state`'s batch on a thread of its own.
+// into a call of `stop` (once) on a thread of its own: a stop of the batch, or of the adding.
 class InterruptWatcher
 {
 public:
-    explicit InterruptWatcher(BatchState &state) : state(state)
+    explicit InterruptWatcher(std::function<void()> stop) : stop(std::move(stop))
     {
         static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
         if (interruptFd.load() < 0)
@@ -323,15 +324,14 @@ private:
                 return;
             if (interruptingSignal.load() != 0 && !stopped) {
                 stopped = true;
-                state.skipRequested = 1;
-                state.stopRequested = 1;
+                stop();
             }
             if (ending.load())
                 return;
         }
     }
 
-    BatchState &state;
+    const std::function<void()> stop;
     std::thread thread;
     std::atomic<bool> ending{false};
     bool stopped = false;
@@ -525,7 +525,7 @@ int RunBatchCommand(const QStringList &arguments)
     RemoveEndedRunFolders(tempRoot);
     if (repairFolder != tempFolder)
         RemoveEndedRunFolders(repairRoot);
-    RemoveAbandonedOutputs(tempRoot + QStringLiteral("outputs/"));
+    RemoveAbandonedOutputs(tempRoot + QStringLiteral("outputs/"), paths.encoderPath);
 
     JobList jobs;
     AddContext adding(jobs);
@@ -542,8 +542,22 @@ int RunBatchCommand(const QStringList &arguments)
     reportUnreadableNames(absolutePaths, adding.options.recurseFolders, report);
     RefusalReporter refusals(report);
     adding.listener = &refusals;
-    AddPaths(adding, absolutePaths);
+    // A request to end while files are being added ends the adding in order: a validator at
+    // work is ended and its repair copy removed, and nothing is encoded.
+    std::atomic<bool> stopAdding{false};
+    adding.abortRequest = &stopAdding;
+    adding.options.stopRepair = &stopAdding;
+    {
+        const InterruptWatcher watcher([&stopAdding] { stopAdding = true; });
+        AddPaths(adding, absolutePaths);
+    }
     adding.listener = nullptr;
+    if (const int signalNumber = interruptingSignal.load()) {
+        platform::removeFolderFiles(tempFolder);
+        platform::removeFolderFiles(repairFolder);
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: interrupted while adding files; nothing was encoded\n"));
+        return 128 + signalNumber;
+    }
 
     BatchQueue queue;
     for (const FileEntry &entry : jobs.entries()) {
@@ -593,7 +607,10 @@ int RunBatchCommand(const QStringList &arguments)
     BatchController controller(job, {&queue, &state, &results, &ui, &texts, &report, nullptr});
 
     {
-        const InterruptWatcher watcher(state);
+        const InterruptWatcher watcher([&state] {
+            state.skipRequested = 1;
+            state.stopRequested = 1;
+        });
         controller.run();
     }
 

@@ -31,6 +31,12 @@ QString PathRefusalReason(const PathReport &report)
         return QStringLiteral("smaller than 4096 bytes");
     case EntryOutcome::NotMpeg:
         return QStringLiteral("not an MPEG audio stream");
+    case EntryOutcome::NoRoomToRepair:
+        return QStringLiteral("not an MPEG audio stream as it is, and no room to repair a copy");
+    case EntryOutcome::RepairCopyUnwritable:
+        return QStringLiteral("not an MPEG audio stream as it is, and no repair copy can be written");
+    case EntryOutcome::RepairTimedOut:
+        return QStringLiteral("not an MPEG audio stream as it is, and its repair did not end in time");
     }
     return {};
 }
@@ -52,6 +58,9 @@ QString PathRefusalKey(const PathReport &report)
     case EntryOutcome::HiddenOrSystem: return QStringLiteral("hidden_or_special");
     case EntryOutcome::TooSmall: return QStringLiteral("too_small");
     case EntryOutcome::NotMpeg: return QStringLiteral("not_mpeg");
+    case EntryOutcome::NoRoomToRepair: return QStringLiteral("no_room_to_repair");
+    case EntryOutcome::RepairCopyUnwritable: return QStringLiteral("repair_copy_unwritable");
+    case EntryOutcome::RepairTimedOut: return QStringLiteral("repair_timed_out");
     }
     return {};
 }

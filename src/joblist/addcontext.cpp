@@ -4,7 +4,9 @@
 
 void AddOptions::useValidator(const QString &validatorPath)
 {
-    repair = [validatorPath](const QString &file) { RepairWithValidator(validatorPath, file); };
+    repair = [validatorPath](const QString &file, qint64 limitMs, const std::atomic<bool> *stop) {
+        return RepairWithValidator(validatorPath, file, limitMs, stop);
+    };
 }
 
 QString LeftOutReasonText(LeftOutReason reason)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "encoder/runlimit.h"
+#include "encoder/validator.h"
 #include "joblist/fileentry.h"
+#include "platform/roombudget.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +24,15 @@ struct AddOptions
     QString tempFolder;         // private folder for repair copies, ending with "/"
     // Repairs the file at the given path in place; empty when no validator is at hand, which
     // makes a refused file stay refused.
-    std::function<void(const QString &)> repair;
+    RepairStep repair;
+    // Ends a repair in work when set (the adding's abort request, so that an abort or a request
+    // to end the program need not wait for the validator); may be null.
+    const std::atomic<bool> *stopRepair = nullptr;
+    // How long the validator may work on a copy.
+    RunLimit repairLimit;
+    // The room of the repair copies, shared with everything else that makes such copies; null
+    // means the program's own (RoomBudget::repairCopies).
+    platform::RoomBudget *repairRoom = nullptr;
 
     // Repairs with the stream validator program at `validatorPath`.
     void useValidator(const QString &validatorPath);
@@ -36,6 +47,10 @@ enum class EntryOutcome {
     TooSmall,       // under 4096 bytes
     AlreadyListed,  // an entry has this path, or is this file (device and inode) under another
     NotMpeg,        // the stream scan refused it (also after a repair)
+    // The stream scan refused it, and a repair could not be tried or finished:
+    NoRoomToRepair,       // the repair folder's disk has no room for a copy
+    RepairCopyUnwritable, // no copy can be written in the repair folder (read-only, refused)
+    RepairTimedOut,       // the validator passed its time limit and was ended
 };
 
 // Why something met while adding was left out on purpose; the front ends name it with its reason.

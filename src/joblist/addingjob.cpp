@@ -75,6 +75,7 @@ void AddingJob::run(AddOptions options)
     AddContext context(list_);
     context.options = std::move(options);
     context.abortRequest = &abortRequest_;
+    context.options.stopRepair = &abortRequest_;
     context.listener = &relay;
     bool aborted = false;
     for (;;) {

@@ -10,10 +10,10 @@
 #include "joblist/rowtext.h"
 #include "platform/outputmark.h"
 #include "platform/privatefolder.h"
+#include "platform/roombudget.h"
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,9 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Room left on the repair folder's disk after a repair copy.
-constexpr qint64 RepairReserveBytes = qint64(64) << 20;
 
 // Writes all bytes, going on after short writes and interruptions.
 bool writeAll(int fd, const char *data, qint64 length)
@@ -56,45 +53,55 @@ int createCopyFile(const QString &folder, QString &path)
     return -1;
 }
 
-// Copies the whole source into a new file; false (and nothing left behind) on any failure.
-bool copySource(ByteSource &source, const QString &folder, QString &copyPath)
+// Copies the whole source into a new file; 0, or the system's reason for a failure (and then
+// nothing is left behind).
+int copySource(ByteSource &source, const QString &folder, QString &copyPath)
 {
     const int fd = createCopyFile(folder, copyPath);
     if (fd < 0)
-        return false;
+        return errno != 0 ? errno : EIO;
     constexpr qint64 ChunkSize = 1 << 20;
     const std::unique_ptr<char[]> chunk(new (std::nothrow) char[ChunkSize]);
-    bool ok = chunk != nullptr;
-    for (qint64 offset = 0; ok && offset < source.size();) {
+    int error = chunk != nullptr ? 0 : ENOMEM;
+    for (qint64 offset = 0; error == 0 && offset < source.size();) {
         const qint64 got = source.readAt(offset, chunk.get(), std::min(ChunkSize, source.size() - offset));
-        ok = got > 0 && writeAll(fd, chunk.get(), got);
+        if (got <= 0)
+            error = EIO;
+        else if (!writeAll(fd, chunk.get(), got))
+            error = errno != 0 ? errno : EIO;
         offset += got;
     }
-    ok = ::close(fd) == 0 && ok;
-    if (!ok)
+    if (::close(fd) != 0 && error == 0)
+        error = errno != 0 ? errno : EIO;
+    if (error != 0)
         QFile::remove(copyPath);
-    return ok;
+    return error;
 }
 
-// Lets the validator repair a copy of the file and scans the copy. The copy is removed in any
-// case.
-bool scanRepairedCopy(const AddOptions &options, ByteSource &source, StreamInfo &summary)
+// Lets the validator repair a copy of the file and scans the copy: Added when the repaired copy
+// is MPEG audio, NotMpeg when it is not (or there is nothing to repair, or no validator), and the
+// reason when no repair was possible. The copy is removed in any case; its room is held in the
+// shared budget of repair copies while it exists.
+EntryOutcome scanRepairedCopy(const AddOptions &options, ByteSource &source, StreamInfo &summary)
 {
-    if (!options.repair || options.tempFolder.isEmpty() || !platform::createPrivateFolder(options.tempFolder))
-        return false;
+    if (!options.repair || options.tempFolder.isEmpty() || (options.stopRepair && options.stopRepair->load()))
+        return EntryOutcome::NotMpeg;
     // A file without a single frame that is followed by the next one cannot be MPEG audio: the
     // validator has nothing to mend, and copying it (a sparse file of many GB, say) is waste.
     if (WalkAudioLength(source, 1).frames == 0)
-        return false;
-    const qint64 free = QStorageInfo(options.tempFolder).bytesAvailable();
-    if (free >= 0 && free < source.size() + RepairReserveBytes)
-        return false;
+        return EntryOutcome::NotMpeg;
+    if (!platform::createPrivateFolder(options.tempFolder))
+        return EntryOutcome::RepairCopyUnwritable;
+    platform::RoomBudget &budget = options.repairRoom ? *options.repairRoom : platform::RoomBudget::repairCopies();
+    const platform::RoomBudget::Claim room = budget.claim(options.tempFolder, source.size());
+    if (!room)
+        return EntryOutcome::NoRoomToRepair;
     QString copyPath;
-    if (!copySource(source, options.tempFolder, copyPath))
-        return false;
-    options.repair(copyPath);
+    if (const int error = copySource(source, options.tempFolder, copyPath))
+        return error == ENOSPC || error == EDQUOT ? EntryOutcome::NoRoomToRepair : EntryOutcome::RepairCopyUnwritable;
+    const RepairRun run = options.repair(copyPath, options.repairLimit.msFor(source.size()), options.stopRepair);
     bool accepted = false;
-    {
+    if (run == RepairRun::Ended || run == RepairRun::NotStarted) {
         InputFile copy;
         if (copy.open(copyPath)) {
             FileSource copySource = copy.source();
@@ -102,7 +109,9 @@ bool scanRepairedCopy(const AddOptions &options, ByteSource &source, StreamInfo 
         }
     }
     QFile::remove(copyPath);
-    return accepted;
+    if (run == RepairRun::TimedOut)
+        return EntryOutcome::RepairTimedOut;
+    return accepted ? EntryOutcome::Added : EntryOutcome::NotMpeg;
 }
 
 // The bytes of a leading ID3v2 and a trailing ID3v1 tag: what is not audio in the usual file.
@@ -154,8 +163,10 @@ void examineStream(const AddOptions &options, const QString &path, FileExam &exa
     }
     FileSource source = file.source();
     if (ScanStream(source, exam.summary) != 1) {
-        if (!options.repairInvalid || !scanRepairedCopy(options, source, exam.summary)) {
-            exam.streamOutcome = EntryOutcome::NotMpeg;
+        const EntryOutcome repaired =
+            options.repairInvalid ? scanRepairedCopy(options, source, exam.summary) : EntryOutcome::NotMpeg;
+        if (repaired != EntryOutcome::Added) {
+            exam.streamOutcome = repaired;
             return;
         }
         exam.needsRepair = true;

@@ -11,6 +11,8 @@ void ShutdownProgram(Program &program)
             program.shutdown.saveProperties();
         program.shutdown.closeMainWindow();
     }
+    if (program.shutdown.stopAdding)
+        program.shutdown.stopAdding();
     DeleteTempFolder(program.tempFolder);
     if (program.repairFolder != program.tempFolder)
         DeleteTempFolder(program.repairFolder);

@@ -59,6 +59,7 @@ DesktopHost::~DesktopHost()
     if (m_attached) {
         m_program.shutdown.saveProperties = nullptr;
         m_program.shutdown.closeMainWindow = nullptr;
+        m_program.shutdown.stopAdding = nullptr;
     }
 }
 
@@ -87,6 +88,11 @@ void DesktopHost::attach(MainWindow *window)
             if (m_window)
                 m_window->closeForShutdown();
         });
+    };
+    // The adding job is safe to stop and wait for from any thread but its own.
+    m_program.shutdown.stopAdding = [this] {
+        m_adding.requestAbort();
+        m_adding.waitUntilIdle();
     };
 }
 

@@ -70,9 +70,10 @@ void BatchFixture::SetUp()
     job.settings.repairInvalid = 0;
     job.encoderArguments = QStringList{QStringLiteral("--abr"), QStringLiteral("130")};
     job.encoderPath = path("bin/Encoder.exe");
-    job.repair = [this](const QString &file) {
+    job.repair = [this](const QString &file, qint64, const std::atomic<bool> *) {
         std::lock_guard<std::mutex> guard(repairLock);
         repaired << file;
+        return RepairRun::Ended;
     };
     job.tempFolder = path("temp") + QLatin1Char('/');
 }

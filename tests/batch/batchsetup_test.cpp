@@ -135,7 +135,7 @@ TEST(MakeBatchJob, RepairRunsTheGivenValidatorOnTheCopy)
     places.validatorPath = validator;
     const BatchJob job = MakeBatchJob(EncoderSettings{}, places, nullptr);
     ASSERT_TRUE(job.repair);
-    job.repair(copy);
+    EXPECT_EQ(job.repair(copy, 60000, nullptr), RepairRun::Ended);
     EXPECT_EQ(readFile(copy), QByteArray("copy repaired"));
 }
 

@@ -174,7 +174,10 @@ TEST_F(WorkerLength, ARepairThatDropsAudioDoesNotMakeAShortFileWhole)
     // The validator "repairs" the copy by cutting it to 100 frames; the encoder copies what it
     // reads. The output matches the copy but lacks most of the user's file.
     job.settings.repairInvalid = 1;
-    job.repair = [](const QString &file) { QFile::resize(file, 100 * 480); };
+    job.repair = [](const QString &file, qint64, const std::atomic<bool> *) {
+        QFile::resize(file, 100 * 480);
+        return RepairRun::Ended;
+    };
     encoderControl("copy=1\n[bad]\ncopy=0\nsize=48000\n");
     const QByteArray source = audio(625);
     job.settings.outputMode = 2;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +81,7 @@ TEST_F(Journal, RemovesOnlyTheVeryFilesAKilledBatchLeftBehind)
         ASSERT_TRUE(writeFile(c.output, "encoder output"));
     inKilledBatch([&](OutputJournal &journal) {
         for (const Case &c : cases) {
+            journal.target(c.output.chopped(4));
             journal.reserved(c.output);
             if (c.kept)
                 journal.kept(c.output);
@@ -106,10 +108,14 @@ TEST_F(Journal, ARunningBatchKeepsItsOutputsAndAnOrderlyEndLeavesNoJournal)
     const QString output = path("music/working.mp3.out");
     ASSERT_TRUE(writeFile(output, "being written"));
     // A killed batch had reserved the same name; the running one has it now.
-    inKilledBatch([&](OutputJournal &journal) { journal.reserved(output); });
+    inKilledBatch([&](OutputJournal &journal) {
+        journal.target(path("music/working.mp3"));
+        journal.reserved(output);
+    });
     {
         OutputJournal running(journals());
         ASSERT_TRUE(running.active());
+        running.target(path("music/working.mp3"));
         running.reserved(output);
         EXPECT_EQ(RemoveAbandonedOutputs(journals()), 0);
         EXPECT_TRUE(QFile::exists(output));
@@ -141,6 +147,8 @@ TEST_F(Journal, AnOutputThatCouldNotBeRemovedKeepsItsRecordUntilItIsGone)
         OutputJournal journal(journals());
         ASSERT_TRUE(journal.active());
         ASSERT_TRUE(writeFile(output, "") && writeFile(other, ""));
+        journal.target(path("music/song.mp3"));
+        journal.target(path("music/other.mp3"));
         journal.reserved(output);
         journal.reserved(other);
         ASSERT_TRUE(QFile::remove(other));
@@ -168,6 +176,7 @@ TEST_F(Journal, AKilledBatchsChildHoldingTheLockIsWaitedFor)
     int release[2];
     ASSERT_EQ(::pipe(release), 0);
     inKilledBatch([&](OutputJournal &journal) {
+        journal.target(path("music/forked.mp3"));
         journal.reserved(output);
         if (::fork() == 0) {
             ::close(release[1]);
@@ -209,8 +218,10 @@ TEST_F(Journal, ANameClaimedWithoutItsRecordGoesWhenItIsStillEmpty)
         {"written.mp3.out", "someone's bytes", true},
         {"never-made.mp3.out", QByteArray(), false},
     };
+    QDir().mkpath(path("music"));
     inKilledBatch([&](OutputJournal &journal) {
         for (const Case &c : cases) {
+            journal.target(path("music/") + QString::fromLatin1(c.name).chopped(4));
             journal.claiming(path("music/") + c.name);
             if (!c.content.isNull())
                 writeFile(path("music/") + c.name, c.content);
@@ -242,17 +253,80 @@ TEST_F(Journal, AnEncoderThatOutlivedItsBatchIsEndedBeforeItsOutputIsRemoved)
     QProcess unrelated;
     ASSERT_TRUE(writer(unrelated, other));
     inKilledBatch([&](OutputJournal &journal) {
+        journal.target(path("music/late.mp3"));
         journal.reserved(output);
         journal.encoderStarted(pid_t(encoder.processId()));
     });
     ASSERT_TRUE(writeFile(journals() + "reused.journal", "P " + QByteArray::number(unrelated.processId()) + " 1\n"));
 
-    EXPECT_EQ(RemoveAbandonedOutputs(journals()), 1);
+    // The stand-in encoder is a shell.
+    EXPECT_EQ(RemoveAbandonedOutputs(journals(), "/bin/sh"), 1);
     ASSERT_TRUE(encoder.waitForFinished(10000));
     EXPECT_EQ(encoder.exitStatus(), QProcess::CrashExit);
     EXPECT_FALSE(QFile::exists(output));
     QThread::msleep(50); // a writer left running would have made it again by now
     EXPECT_FALSE(QFile::exists(output));
+    EXPECT_EQ(unrelated.state(), QProcess::Running);
+    unrelated.kill();
+    unrelated.waitForFinished(10000);
+}
+
+// A journal can be planted (or damaged): the clean-up acts only on what a batch could have
+// recorded. A file goes only when it is an output name of a recorded target in a recorded folder
+// that is still the very folder recorded; a process is ended only when it runs the encoder.
+TEST_F(Journal, PlantedRecordsAreNotActedOnWhileAGenuineOneStillIs)
+{
+    const auto hex = [](const QString &file) { return QFile::encodeName(file).toHex(); };
+    const auto identity = [](const QString &file) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+        return QByteArray::number(qulonglong(st.st_dev)) + ' ' + QByteArray::number(qulonglong(st.st_ino));
+    };
+    const auto folderRecord = [&](const QString &folder) { return "F " + identity(folder) + ' ' + hex(folder) + '\n'; };
+    const auto outputRecords = [&](const QString &target, const QString &output) {
+        return "T " + hex(target) + "\nR " + identity(output) + ' ' + hex(output) + '\n';
+    };
+
+    // An unrelated process, recorded with its true start time: only its program tells it apart.
+    QProcess unrelated;
+    unrelated.start("sleep", {"100000"});
+    ASSERT_TRUE(unrelated.waitForStarted(10000));
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(unrelated.processId()));
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QByteArray statLine = stat.readAll();
+    const QList<QByteArray> fields = statLine.mid(statLine.lastIndexOf(')') + 2).split(' ');
+    ASSERT_GT(fields.size(), 19);
+    const QByteArray startTime = fields[19];
+
+    const QString music = path("music");
+    const QString genuine = path("music/song.mp3.out");
+    const QString notOut = path("music/notes.txt");
+    const QString noTarget = path("music/other.mp3.out");
+    const QString elsewhere = path("elsewhere/precious.mp3.out");
+    const QString swapped = path("swapped/moved.mp3.out");
+    for (const QString &file : {genuine, notOut, noTarget, elsewhere, swapped})
+        ASSERT_TRUE(writeFile(file, "someone's bytes"));
+
+    QByteArray records = folderRecord(music) + folderRecord(path("swapped"));
+    records += outputRecords(path("music/song.mp3"), genuine);
+    records += outputRecords(notOut, notOut); // not an output name
+    records += "R " + identity(noTarget) + ' ' + hex(noTarget) + '\n'; // no target recorded
+    records += outputRecords(path("elsewhere/precious.mp3"), elsewhere); // its folder not recorded
+    records += outputRecords(path("swapped/moved.mp3"), swapped);
+    records += "C 0 " + hex(path("music/../elsewhere/empty.mp3.out")) + "\nT " + hex(path("music/../elsewhere/empty.mp3")) + '\n';
+    records += "P " + QByteArray::number(unrelated.processId()) + ' ' + startTime + '\n';
+    ASSERT_TRUE(writeFile(path("elsewhere/empty.mp3.out"), ""));
+    // The recorded folder is replaced by another of the same name, holding the recorded file.
+    ASSERT_TRUE(QDir().rename(path("swapped"), path("swapped away")));
+    ASSERT_TRUE(QDir().mkpath(path("swapped")));
+    ASSERT_TRUE(QFile::rename(path("swapped away/moved.mp3.out"), swapped));
+    ASSERT_TRUE(writeFile(journals() + "planted.journal", records));
+
+    EXPECT_EQ(RemoveAbandonedOutputs(journals(), testsupport::helperPath("fake_encoder")), 1);
+    EXPECT_FALSE(QFile::exists(genuine));
+    for (const QString &file : {notOut, noTarget, elsewhere, swapped})
+        EXPECT_EQ(readFile(file), QByteArray("someone's bytes")) << file.toStdString();
+    EXPECT_TRUE(QFile::exists(path("elsewhere/empty.mp3.out")));
     EXPECT_EQ(unrelated.state(), QProcess::Running);
     unrelated.kill();
     unrelated.waitForFinished(10000);

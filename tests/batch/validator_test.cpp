@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -130,4 +133,39 @@ TEST(Validator, AMissingValidatorLeavesTheFileAlone)
     RepairWithValidator(dir.filePath("no-such-validator"), file);
     RepairWithValidator(QString(), file);
     EXPECT_EQ(readFile(file), QByteArray("unchanged"));
+}
+
+// A validator that never ends is ended at its time limit (or at once when the caller asks it to
+// stop), and nothing of it is left running.
+TEST(Validator, AValidatorThatNeverEndsIsEndedAtItsLimit)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 limitMs;
+        bool stop;
+        RepairRun outcome;
+    } cases[] = {
+        {"past its limit", 1500, false, RepairRun::TimedOut},
+        {"asked to stop", 600000, true, RepairRun::Stopped},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath("pid");
+        // Notes its process id, then sleeps for good in that same process.
+        const QString validator =
+            writeScript(dir.path(), "echo $$ > '" + pidFile.toUtf8() + ".new' && mv '" + pidFile.toUtf8() + ".new' '"
+                                        + pidFile.toUtf8() + "'\nexec sleep 100000\n");
+        const QString file = dir.filePath("copy.mp3");
+        ASSERT_TRUE(writeFile(file, "data"));
+        const std::atomic<bool> stop{c.stop};
+
+        EXPECT_EQ(RepairWithValidator(validator, file, c.limitMs, &stop), c.outcome);
+        // Killed and reaped: no process of that id is left (when it got as far as to note it).
+        const pid_t pid = pid_t(readFile(pidFile).trimmed().toInt());
+        if (pid > 0)
+            EXPECT_NE(::kill(pid, 0), 0);
+        EXPECT_EQ(readFile(file), QByteArray("data"));
+    }
 }

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -150,12 +153,13 @@ TEST_F(Adding, RepairWorksOnACopyThatNeverSurvives)
 
     QStringList repaired;
     AddContext c = context(true);
-    c.options.repair = [&](const QString &copy) {
+    c.options.repair = [&](const QString &copy, qint64, const std::atomic<bool> *) {
         repaired << copy;
         EXPECT_TRUE(copy.startsWith(temp));
         EXPECT_EQ(readFile(copy), damaged);
         if (repaired.size() == 1) // the first file can be saved, the second cannot
             writeFile(copy, fixture::mpegFile(6000));
+        return RepairRun::Ended;
     };
     FileEntry entry;
     EXPECT_EQ(CreateEntry(c, root + "damaged.mp3", nullptr, &entry), EntryOutcome::Added);
@@ -198,7 +202,10 @@ TEST_F(Adding, NoRepairWhenSwitchedOffOrUnsafe)
     ASSERT_TRUE(writeFile(root + "damaged.mp3", fixture::noise(6000)));
     int calls = 0;
     AddContext off = context(false);
-    off.options.repair = [&](const QString &) { ++calls; };
+    off.options.repair = [&](const QString &, qint64, const std::atomic<bool> *) {
+        ++calls;
+        return RepairRun::Ended;
+    };
     EXPECT_EQ(CreateEntry(off, root + "damaged.mp3"), EntryOutcome::NotMpeg);
 
     // A temp folder planted as a link to somewhere else is not used.
@@ -207,7 +214,10 @@ TEST_F(Adding, NoRepairWhenSwitchedOffOrUnsafe)
     ASSERT_TRUE(QFile::link(elsewhere, dir.path() + "/planted"));
     AddContext planted = context(true);
     planted.options.tempFolder = dir.path() + "/planted/";
-    planted.options.repair = [&](const QString &) { ++calls; };
+    planted.options.repair = [&](const QString &, qint64, const std::atomic<bool> *) {
+        ++calls;
+        return RepairRun::Ended;
+    };
     EXPECT_EQ(CreateEntry(planted, root + "damaged.mp3"), EntryOutcome::NotMpeg);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
@@ -220,10 +230,62 @@ TEST_F(Adding, AFileWithoutASingleFrameIsNotCopiedForRepair)
     ASSERT_TRUE(writeFile(root + "zeros.mp3", QByteArray(1 << 20, '\0')));
     int calls = 0;
     AddContext c = context(true);
-    c.options.repair = [&](const QString &) { ++calls; };
+    c.options.repair = [&](const QString &, qint64, const std::atomic<bool> *) {
+        ++calls;
+        return RepairRun::Ended;
+    };
     EXPECT_EQ(CreateEntry(c, root + "noise.mp3"), EntryOutcome::NotMpeg);
     EXPECT_EQ(CreateEntry(c, root + "zeros.mp3"), EntryOutcome::NotMpeg);
     EXPECT_EQ(calls, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A damaged file that the validator could have mended but that could not be repaired says why,
+// instead of passing for something that is no MPEG audio; no copy is left behind either way.
+TEST_F(Adding, ARepairThatIsNotPossibleSaysWhy)
+{
+    const QByteArray damaged = fixture::noise(6000) + fixture::mpegFrames(3);
+    ASSERT_TRUE(writeFile(root + "damaged.mp3", damaged));
+    ASSERT_TRUE(writeFile(dir.path() + "/a file", "not a folder"));
+    QTemporaryDir scripts;
+    const QString hanging = scripts.filePath("validator");
+    ASSERT_TRUE(writeFile(hanging, "#!/bin/sh\nexec sleep 100000\n"));
+    QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::RoomBudget full(qint64(64) << 20, [](const QString &) { return qint64(64) << 20; });
+
+    struct Case
+    {
+        const char *name;
+        std::function<void(AddOptions &)> setUp;
+        EntryOutcome outcome;
+    } cases[] = {
+        // The repair folder's disk keeps its last 64 MB: a copy would eat into them.
+        {"no room", [&](AddOptions &o) { o.repairRoom = &full; }, EntryOutcome::NoRoomToRepair},
+        {"no repair folder", [&](AddOptions &o) { o.tempFolder = dir.path() + "/a file/temp/"; },
+         EntryOutcome::RepairCopyUnwritable},
+        {"validator hangs",
+         [&](AddOptions &o) {
+             o.useValidator(hanging);
+             o.repairLimit = RunLimit{500, 0};
+         },
+         EntryOutcome::RepairTimedOut},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AddContext adding = context(true);
+        adding.options.repair = [](const QString &copy, qint64, const std::atomic<bool> *) {
+            writeFile(copy, fixture::mpegFile(6000)); // would mend it, if it got the chance
+            return RepairRun::Ended;
+        };
+        c.setUp(adding.options);
+        EXPECT_EQ(CreateEntry(adding, root + "damaged.mp3"), c.outcome);
+        EXPECT_EQ(list.count(), 0);
+        EXPECT_TRUE(QDir(temp).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_EQ(readFile(root + "damaged.mp3"), damaged);
+    }
 }
 
 } // namespace

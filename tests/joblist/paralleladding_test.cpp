@@ -149,9 +149,10 @@ struct ParallelAddingTest : ::testing::Test
         o.repairInvalid = true;
         o.tempFolder = root + QStringLiteral("repair/");
         // A stand-in validator: mends marked files into a clean stream, leaves the rest.
-        o.repair = [](const QString &copy) {
+        o.repair = [](const QString &copy, qint64, const std::atomic<bool> *) {
             if (readFile(copy).startsWith(MendMark))
                 writeFile(copy, stream(4, 120));
+            return RepairRun::Ended;
         };
         return o;
     }
