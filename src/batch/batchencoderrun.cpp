@@ -1,6 +1,7 @@
 // The encoder run of one file: start it, follow its status line, end it early on request.
 #include "batch/batchclock.h"
 #include "batch/batchscheduler.h"
+#include "batch/batchplacement.h"
 #include "batch/batchworker.h"
 #include "batch/childprocess.h"
 #include "batch/outputjournal.h"
@@ -38,7 +39,7 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
         return;
 
     const QStringList arguments =
-        job.encoder->fileArguments(job.encoderArguments, entry.fileName, work.source, work.encoderOutput);
+        job.encoder->fileArguments(job.encoderArguments, entry.fileName, work.source, work.output);
 
     // Nothing starts once the user has asked to stop or hold.
     if (endRequested()) {
@@ -49,7 +50,12 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
     const qint64 runStart = BatchClockMs();
     int startCode = 0;
     int startError = 0;
-    std::unique_ptr<ChildProcess> child = batch.startEncoder(arguments, &startCode, &startError);
+    if (batch.encoderStarting)
+        batch.encoderStarting(order);
+    // The encoder gets the file it reads and its output as descriptors of its own, under the
+    // numbers their names ("/dev/fd/N") give: it opens the very files this file's work holds.
+    std::unique_ptr<ChildProcess> child =
+        batch.startEncoder(arguments, &startCode, &startError, {work.readFd, work.outputFd.get()});
     if (!child) {
         const int code = startError != 0 ? startError : ENOENT;
         work.status = FileStatus::EncoderNotStarted;
@@ -93,7 +99,7 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
             work.killed = true;
             // Killed and reaped: the encoder writes nothing more to its output once this returns.
             TerminateChildProcess(*child, 2);
-            QFile::remove(work.encoderOutput);
+            RemoveOwnFile(work.folderFd, work.encoderOutput, work.outputFd.get());
             break;
         }
         pollfd waitFor[3] = {

@@ -12,7 +12,7 @@
 // resources/texts/names.txt and infonames.txt.
 struct TextTable
 {
-    static constexpr int EntryCount = 322;
+    static constexpr int EntryCount = 323;
     // One table per interface language, stored in language order.
     static constexpr int LanguageCount = 13;
     QStringList entries;

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int TextEntries = 322;
+constexpr int TextEntries = 323;
 constexpr int InfoEntries = 56;
 
 int fail(const QString &message)
