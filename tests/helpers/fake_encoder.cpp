@@ -27,7 +27,7 @@
 //                (the output is open then)
 // An input that cannot be opened makes it fail with code 1, as the encoder does.
 // An input or output given as "/dev/fd/N" (a descriptor handed over) is known by the name that
-// descriptor leads to: sections match it and the start line logs it, and a line
+// descriptor leads to: sections match it and the start line logs it, and then a line
 // "handed<TAB>pid<TAB>input<TAB>output" logs the two as given.
 #include "fakeaudio.h"
 
@@ -179,7 +179,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         start += std::string("\t") + (i >= argc - 2 ? resolved(argv[i]) : std::string(argv[i]));
     logLine(settings, start);
-    logLine(settings, "handed\t" + std::to_string(getpid()) + "\t" + input + "\t" + output);
+    if (resolved(input) != input || resolved(output) != output)
+        logLine(settings, "handed\t" + std::to_string(getpid()) + "\t" + input + "\t" + output);
 
     const long long frames = number(settings, "frames", 100);
     const long long lines = std::max(1LL, number(settings, "lines", 10));
