@@ -1,6 +1,7 @@
 // The encoder run of one file: start it, follow its status line, end it early on request.
 #include "batch/batchclock.h"
 #include "batch/batchscheduler.h"
+#include "batch/batchplacement.h"
 #include "batch/batchworker.h"
 #include "batch/childprocess.h"
 #include "batch/outputjournal.h"
@@ -44,7 +45,7 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
 
     const QStringList arguments =
         job.encoder->fileArguments(job.encoderArguments, EncoderInputName(entry.fileName, entry.layer), work.source,
-                                   work.encoderOutput);
+                                   work.output);
 
     // Nothing starts once the user has asked to stop or hold.
     if (endRequested()) {
@@ -57,7 +58,12 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
     const qint64 limitMs = job.runLimit.msFor(platform::fileSize(work.source), entry.seconds);
     int startCode = 0;
     int startError = 0;
-    std::unique_ptr<ChildProcess> child = batch.startEncoder(arguments, &startCode, &startError);
+    if (batch.encoderStarting)
+        batch.encoderStarting(order);
+    // The encoder gets the file it reads and its output as descriptors of its own, under the
+    // numbers their names ("/dev/fd/N") give: it opens the very files this file's work holds.
+    std::unique_ptr<ChildProcess> child =
+        batch.startEncoder(arguments, &startCode, &startError, {work.readFd, work.outputFd.get()});
     if (!child) {
         const int code = startError != 0 ? startError : ENOENT;
         work.status = FileStatus::EncoderNotStarted;
@@ -101,15 +107,15 @@ void BatchWorker::encode(const FileEntry &entry, FileWork &work)
             work.killed = true;
             // Killed and reaped: the encoder writes nothing more to its output once this returns.
             TerminateChildProcess(*child, 2);
-            QFile::remove(work.encoderOutput);
+            RemoveOwnFile(work.folderFd, work.encoderOutput, work.outputFd.get());
             break;
         }
         const qint64 left = runStart + limitMs - now;
         if (left <= 0) {
             if (TerminateChildProcess(*child, 1)) {
-                QFile::resize(work.encoderOutput, 0);
+                (void)!::truncate(QFile::encodeName(work.output).constData(), 0);
                 work.status = FileStatus::EncodingFailed;
-                work.errorText = TimeLimitReason(QStringLiteral("encoder"), limitMs);
+                work.errorText = texts.text(TextId::EncoderTimeLimitReason).arg(RunLimit::seconds(limitMs));
             }
             break;
         }

@@ -232,13 +232,14 @@ bool BatchScheduler::askYesNo(const QString &title, const QString &text)
     return yes;
 }
 
-std::unique_ptr<ChildProcess> BatchScheduler::startEncoder(const QStringList &arguments, int *startCode, int *error)
+std::unique_ptr<ChildProcess> BatchScheduler::startEncoder(const QStringList &arguments, int *startCode, int *error,
+                                                           const std::vector<int> &inherited)
 {
-    auto start = [this, &arguments, startCode, error] {
+    auto start = [this, &arguments, startCode, error, &inherited] {
         const std::lock_guard<std::mutex> noLocking(starting);
         errno = 0;
         std::unique_ptr<ChildProcess> child =
-            StartChildProcess(job.encoderPath, arguments, 0, startCode, job.encoderNice);
+            StartChildProcess(job.encoderPath, arguments, 0, startCode, job.encoderNice, inherited);
         *error = errno;
         return child;
     };

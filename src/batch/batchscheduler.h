@@ -47,6 +47,8 @@ public:
 
     // Test seam: the system error code a placement onto `target` shall fail with (0: none).
     std::function<int(const QString &target)> placementFault;
+    // Test seam: runs on a file's slot thread just before its encoder is started.
+    std::function<void(int order)> encoderStarting;
     // Test seam: runs on a file's slot thread once its encoder was ended on the user's word,
     // before the file looks at the requests again.
     std::function<void(int order)> encoderEndedOnRequest;
@@ -63,8 +65,10 @@ public:
     bool askOverwrite(const QString &target);
     bool askYesNo(const QString &title, const QString &text);
 
-    // Starts an encoder on the thread that runs the batch; see StartChildProcess.
-    std::unique_ptr<ChildProcess> startEncoder(const QStringList &arguments, int *startCode, int *error);
+    // Starts an encoder on the thread that runs the batch, handing it the descriptors `inherited`;
+    // see StartChildProcess.
+    std::unique_ptr<ChildProcess> startEncoder(const QStringList &arguments, int *startCode, int *error,
+                                               const std::vector<int> &inherited = {});
 
     // Keeps encoders from starting while the returned lock is held. A file takes its source's
     // lock under it: a child forked meanwhile would hold a copy of the descriptor of an earlier

@@ -16,6 +16,7 @@
 #include "platform/fileinfo.h"
 #include "platform/outputmark.h"
 #include "platform/privatefolder.h"
+#include "platform/uniquefd.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -46,10 +50,36 @@ bool EndedBySignal(quint32 exitCode)
     return exitCode > 128 && exitCode <= 128 + 64;
 }
 
-bool isFolder(const QString &path)
+// The folder at `path` (which may end with "/"), opened once: the output is created, checked and
+// renamed in it, whatever becomes of the names leading to it meanwhile.
+platform::UniqueFd openFolder(const QString &path)
 {
-    const platform::FileFacts facts = platform::queryFile(path);
-    return facts.exists && facts.isFolder;
+    return platform::UniqueFd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// Copies the whole file open at `from` into a new file at `to`, private to the user. Returns 0 or
+// the system error code.
+int copyToNewFile(int from, const QString &to)
+{
+    const platform::UniqueFd out(
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.valid())
+        return errno;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = ::pread(from, buffer.data(), size_t(buffer.size()), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return 0;
+        errno = 0;
+        if (!platform::writeAll(out.get(), buffer.constData(), got))
+            return errno != 0 ? errno : EIO;
+        offset += got;
+    }
 }
 
 } // namespace
@@ -93,7 +123,9 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
             return FileEnd::EndBatch;
 
         CreateFolderChain(outputFolder, true);
-        if (!isFolder(outputFolder)) {
+        const platform::UniqueFd folder = openFolder(outputFolder);
+        work.folderFd = folder.get();
+        if (!folder.valid()) {
             work.status = FileStatus::OutputFolderFailed;
         } else if (platform::fileSize(work.source) < 0) {
             work.status = FileStatus::SourceMissing;
@@ -108,16 +140,30 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
         }
 
         // The source stays locked until its file is done, so no other batch works on it meanwhile.
+        // A source that is to be replaced is taken from the folder its new file goes to, never
+        // through a symbolic link: the new file would replace the link and leave the file it leads
+        // to as it was.
         std::unique_lock<std::mutex> noEncoderStarts = batch.holdEncoderStarts();
-        const SourceLock sourceLock(work.source);
+        std::optional<SourceLock> lock;
+        if (job.settings.outputMode == 2)
+            lock.emplace(work.folderFd, work.source);
+        else
+            lock.emplace(work.source);
+        const SourceLock &sourceLock = *lock;
         noEncoderStarts.unlock();
-        if (sourceLock.outcome() == SourceLock::Outcome::InUse) {
-            result.status = FileStatus::SourceInUse;
+        if (sourceLock.outcome() == SourceLock::Outcome::InUse
+            || (job.settings.outputMode == 2 && sourceLock.errorCode() == ELOOP)) {
+            const bool linked = sourceLock.errorCode() == ELOOP;
+            result.status = linked ? FileStatus::LeftOut : FileStatus::SourceInUse;
+            result.errorText = linked ? texts.text(TextId::SymbolicLinkSourceReason) : QString();
             result.outputSize = platform::fileSize(work.target);
             return FileEnd::Record;
         }
-        if (sourceLock.outcome() == SourceLock::Outcome::Locked)
+        if (sourceLock.outcome() == SourceLock::Outcome::Locked) {
             work.sourceLock = &sourceLock;
+            work.readFd = sourceLock.descriptor();
+            work.source = platform::descriptorPath(work.readFd);
+        }
 
         if (job.settings.outputMode != 2 && QFileInfo::exists(work.target)) {
             work.replace = batch.askOverwrite(work.target);
@@ -131,10 +177,14 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
         OutputJournal *journal = batch.journal();
         if (journal)
             journal->target(work.target);
-        work.encoderOutput = ReserveEncoderOutput(work.target, &reserveCode, [journal](const QString &path) {
-            if (journal)
-                journal->claiming(path);
-        });
+        int outputFd = -1;
+        work.encoderOutput =
+            ReserveEncoderOutput(work.folderFd, work.target, &outputFd, &reserveCode, [journal](const QString &path) {
+                if (journal)
+                    journal->claiming(path);
+            });
+        work.outputFd.reset(outputFd);
+        work.output = platform::descriptorPath(outputFd);
         if (work.encoderOutput.isEmpty()) {
             // No name of our own beside the target: nothing is encoded, and no existing file
             // is ever taken for the output.
@@ -177,7 +227,7 @@ BatchWorker::FileEnd BatchWorker::processFile(const FileEntry &entry, FileResult
         if (work.encoderOutput.isEmpty()) {
             // nothing was reserved
         } else if (work.status != FileStatus::PlacementFailed) {
-            QFile::remove(work.encoderOutput);
+            RemoveOwnFile(work.folderFd, work.encoderOutput, work.outputFd.get());
         } else {
             if (batch.journal())
                 batch.journal()->kept(work.encoderOutput);
@@ -215,7 +265,7 @@ bool BatchWorker::repair(FileWork &work)
     work.exitCode = 0;
     work.repaired = false;
     // Emptied rather than removed: the journal knows the reserved file by its identity.
-    QFile::resize(work.encoderOutput, 0);
+    (void)!::truncate(QFile::encodeName(work.output).constData(), 0);
 
     QFile::remove(work.repairCopy);
     // A copy that would fill the disk is not begun. The room is counted with the copies of the
@@ -229,24 +279,32 @@ bool BatchWorker::repair(FileWork &work)
         work.errorText = ErrorCodeText(ENOSPC);
         return false;
     }
-    QFile source(work.source);
-    if (!source.copy(work.repairCopy)) {
-        const int code = errno != 0 ? errno : EIO;
+    // The copy is made from the locked source, and read back through a descriptor of its own once
+    // the validator is done with it (the validator replaces the file it repairs).
+    int code = copyToNewFile(work.readFd, work.repairCopy);
+    if (code == 0 && job.repair) {
+        const qint64 limitMs = job.runLimit.msFor(sourceSize);
+        if (job.repair(work.repairCopy, limitMs, nullptr) == RepairRun::TimedOut) {
+            // A half-repaired copy is not encoded.
+            work.status = FileStatus::EncodingFailed;
+            work.errorText = texts.text(TextId::ValidatorTimeLimitReason).arg(RunLimit::seconds(limitMs));
+            return false;
+        }
+    }
+    if (code == 0) {
+        work.repairFd.reset(::open(QFile::encodeName(work.repairCopy).constData(),
+                                   O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        if (!work.repairFd.valid())
+            code = errno;
+    }
+    if (code != 0) {
         work.status = FileStatus::RepairCopyFailed;
         work.errorText = ErrorCodeText(code);
         work.repairRoom.release();
         return false;
     }
-    if (job.repair) {
-        const qint64 limitMs = job.runLimit.msFor(sourceSize);
-        if (job.repair(work.repairCopy, limitMs, nullptr) == RepairRun::TimedOut) {
-            // A half-repaired copy is not encoded.
-            work.status = FileStatus::EncodingFailed;
-            work.errorText = TimeLimitReason(QStringLiteral("validator"), limitMs);
-            return false;
-        }
-    }
-    work.source = work.repairCopy;
+    work.readFd = work.repairFd.get();
+    work.source = platform::descriptorPath(work.readFd);
     work.repaired = true;
     return true;
 }
@@ -270,7 +328,7 @@ bool BatchWorker::checkLength(FileWork &work, bool &passed)
     AudioLength reference = work.sourceLength;
     if (work.originalLength.readable && work.originalLength.seconds > reference.seconds)
         reference = work.originalLength;
-    const LengthCheck length = CheckOutputLength(reference, work.encoderOutput);
+    const LengthCheck length = CheckOutputLength(reference, work.output);
     if (length.verdict == LengthCheck::Verdict::Short) {
         work.status = FileStatus::EncodingFailed;
         work.errorText = texts.text(TextId::OutputShorterReason).arg(QString::number(length.shortfall, 'f', 1));
@@ -280,8 +338,8 @@ bool BatchWorker::checkLength(FileWork &work, bool &passed)
     passed = length.verdict == LengthCheck::Verdict::Passed;
     if (passed)
         return true;
-    if (work.runDuration < ShortRunMs || platform::fileSize(work.encoderOutput) < SmallOutputBytes) {
-        if (AudioByteCount(work.encoderOutput) < MinimumAudioBytes) {
+    if (work.runDuration < ShortRunMs || platform::fileSize(work.output) < SmallOutputBytes) {
+        if (AudioByteCount(work.output) < MinimumAudioBytes) {
             work.status = FileStatus::EncodingFailed;
             return false;
         }
@@ -310,17 +368,17 @@ void BatchWorker::check(const FileEntry &entry, FileWork &work)
         // A walk that matched the source's length has recognised the stream already, short
         // clips included, which the scan's minimum of frames would refuse.
         StreamInfo stream;
-        const bool recognised = lengthPassed || ScanStream(work.encoderOutput, stream) == 1;
-        if (!recognised || !IsWholeFrameChain(work.encoderOutput)) {
+        const bool recognised = lengthPassed || ScanStream(work.output, stream) == 1;
+        if (!recognised || !IsWholeFrameChain(work.output)) {
             work.status = FileStatus::EncodingFailed;
             return;
         }
     }
 
     if (job.settings.copyTags == 1)
-        appendSourceId3v1(work.source, work.encoderOutput);
+        appendSourceId3v1(work.source, work.output);
     else
-        StripTags(work.encoderOutput, Id3v2Tag);
+        StripTags(work.output, Id3v2Tag);
 
     place(entry, work);
 }
@@ -328,7 +386,7 @@ void BatchWorker::check(const FileEntry &entry, FileWork &work)
 void BatchWorker::explainFailedOutput(FileWork &work)
 {
     struct statvfs volume {};
-    if (::statvfs(QFile::encodeName(FolderPart(work.encoderOutput)).constData(), &volume) != 0)
+    if (::fstatvfs(work.folderFd, &volume) != 0)
         return;
     const unsigned long long freeBlocks = ::geteuid() == 0 ? volume.f_bfree : volume.f_bavail;
     int code = 0;
@@ -346,12 +404,19 @@ void BatchWorker::place(const FileEntry &entry, FileWork &work)
 {
     // Owner, attributes, permissions and dates go onto the output before it takes the target's
     // place, so the target is never seen without them. The owner goes first: giving a file away
-    // clears its set-id bits.
-    if (work.sourceLock)
-        work.sourceLock->handOnOwnership(work.encoderOutput);
-    platform::copyPermissions(entry.path, work.encoderOutput);
-    if (job.settings.keepFileDates == 1)
-        platform::setFileTimes(work.encoderOutput, entry.accessed, entry.modified);
+    // clears its set-id bits. All of them go through the output's descriptor, and come from the
+    // locked source's.
+    const int output = work.outputFd.get();
+    if (work.sourceLock) {
+        work.sourceLock->handOnOwnership(output);
+        ::fchmod(output, work.sourceLock->permissions() & 0777);
+    }
+    if (job.settings.keepFileDates == 1) {
+        struct timespec times[2] {};
+        times[0].tv_sec = time_t(entry.accessed);
+        times[1].tv_sec = time_t(entry.modified);
+        ::futimens(output, times);
+    }
 
     // An encoding of a file that was written to, replaced or renamed over since its encoder
     // started is an encoding of something else: it replaces nothing, in any output mode.
@@ -362,17 +427,23 @@ void BatchWorker::place(const FileEntry &entry, FileWork &work)
 
     // A source is replaced only by a file that makes it smaller; otherwise it stays as it was and
     // the new file is dropped. In the other modes the new file is written whatever its size.
-    if (job.settings.outputMode == 2
-        && !SavesRoom(platform::fileSize(entry.path), platform::fileSize(work.encoderOutput))) {
+    const qint64 sourceSize = platform::fileSize(platform::descriptorPath(work.sourceLock->descriptor()));
+    if (job.settings.outputMode == 2 && !SavesRoom(sourceSize, platform::fileSize(work.output))) {
         work.status = FileStatus::NotSmaller;
         return;
     }
 
     // The mark tells a later batch that this file is already at this target.
-    platform::markWrittenTarget(work.encoderOutput, TargetMarkText(job.settings));
+    platform::markWrittenTarget(work.output, TargetMarkText(job.settings));
     int code = batch.placementFault ? batch.placementFault(work.target) : 0;
+    // The last look before the rename: the source's name still leads to the very file the encoder
+    // read (in replace mode without a link), unchanged.
+    if (code == 0 && !work.sourceLock->unchanged()) {
+        work.status = FileStatus::SourceChanged;
+        return;
+    }
     if (code == 0)
-        code = PlaceOutput(work.encoderOutput, work.target);
+        code = PlaceOutput(work.folderFd, output, work.encoderOutput, work.target);
     if (code == 0) {
         // The rename gave the new audio to one name only.
         if (job.settings.outputMode == 2 && work.sourceLock->linkCount() > 1)

@@ -12,6 +12,7 @@
 #include "joblist/fileentry.h"
 #include "platform/roombudget.h"
 #include "platform/texttable.h"
+#include "platform/uniquefd.h"
 
 #include <QString>
 #include <QStringList>
@@ -83,11 +84,18 @@ private:
     {
         FileStatus status = FileStatus::Unfinished;
         QString errorText;
+        // The file the encoder reads, as the name of its descriptor (`readFd`): the locked source
+        // or the repaired copy. Every step reads it through that descriptor, never by a name.
         QString source;
+        int readFd = -1;
         const SourceLock *sourceLock = nullptr; // the locked source, its identity recorded
         QString repairCopy;
         platform::RoomBudget::Claim repairRoom; // held while the repair copy exists
-        QString encoderOutput;
+        platform::UniqueFd repairFd;
+        int folderFd = -1; // the output folder, opened once; the output and the target are in it
+        QString encoderOutput; // the reserved output's path, for the journal and the rename
+        platform::UniqueFd outputFd;
+        QString output; // the reserved output as the name of its descriptor
         QString target;
         bool replace = false;
         bool repairDone = false;

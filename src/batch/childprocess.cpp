@@ -102,17 +102,19 @@ ChildProcess::~ChildProcess()
 }
 
 std::unique_ptr<ChildProcess> StartChildProcess(const QString &program, const QStringList &arguments,
-                                                int flags, int *errorCode, std::optional<int> niceValue)
+                                                int flags, int *errorCode, std::optional<int> niceValue,
+                                                const std::vector<int> &inherited)
 {
     QByteArrayList raw;
     raw.reserve(arguments.size());
     for (const QString &argument : arguments)
         raw.append(QFile::encodeName(argument));
-    return StartChildProcess(program, raw, flags, errorCode, niceValue);
+    return StartChildProcess(program, raw, flags, errorCode, niceValue, inherited);
 }
 
 std::unique_ptr<ChildProcess> StartChildProcess(const QString &program, const QByteArrayList &arguments,
-                                                int flags, int *errorCode, std::optional<int> niceValue)
+                                                int flags, int *errorCode, std::optional<int> niceValue,
+                                                const std::vector<int> &inherited)
 {
     auto child = std::make_unique<ChildProcess>();
     int stdoutWrite = -1;
@@ -120,7 +122,10 @@ std::unique_ptr<ChildProcess> StartChildProcess(const QString &program, const QB
     int code = ChildStarted;
     int systemError = 0;
 
-    if (!makePipe(child->stdoutRead, stdoutWrite)) {
+    if (std::any_of(inherited.cbegin(), inherited.cend(), [](int fd) { return fd <= 2; })) {
+        code = ChildCreationFailed;
+        systemError = EBADF;
+    } else if (!makePipe(child->stdoutRead, stdoutWrite)) {
         code = ChildStdoutPipeFailed;
         systemError = errno;
     } else if (!makePipe(child->stderrRead, stderrWrite)) {
@@ -146,6 +151,11 @@ std::unique_ptr<ChildProcess> StartChildProcess(const QString &program, const QB
             code = ChildCreationFailed;
             systemError = errno;
         } else {
+            // The descriptors that stay open in the child, in order: the inherited ones and the
+            // report pipe (closed by exec).
+            std::vector<int> kept = inherited;
+            kept.push_back(report[1]);
+            std::sort(kept.begin(), kept.end());
             // No signal handler of ours may run in the child before exec replaces it.
             sigset_t all, previous;
             sigfillset(&all);
@@ -169,12 +179,19 @@ std::unique_ptr<ChildProcess> StartChildProcess(const QString &program, const QB
                 const int nullFd = ::open("/dev/null", O_RDONLY);
                 if (nullFd < 0 || ::dup2(nullFd, 0) < 0 || ::dup2(stdoutWrite, 1) < 0 || ::dup2(errTarget, 2) < 0)
                     failed = errno;
+                for (const int fd : inherited) {
+                    if (!failed && ::fcntl(fd, F_SETFD, 0) != 0)
+                        failed = errno;
+                }
                 if (!failed) {
-                    // Only 0, 1, 2 and the report pipe (closed by exec) stay open.
-                    const unsigned keep = unsigned(report[1]);
-                    if (keep > 3)
-                        ::syscall(SYS_close_range, 3u, keep - 1, 0u);
-                    ::syscall(SYS_close_range, keep + 1, ~0u, 0u);
+                    // Only 0, 1, 2, the inherited descriptors and the report pipe stay open.
+                    unsigned from = 3;
+                    for (const int fd : kept) {
+                        if (unsigned(fd) > from)
+                            ::syscall(SYS_close_range, from, unsigned(fd) - 1, 0u);
+                        from = std::max(from, unsigned(fd) + 1);
+                    }
+                    ::syscall(SYS_close_range, from, ~0u, 0u);
                     sigset_t none;
                     sigemptyset(&none);
                     ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 #include <sys/types.h>
 
 // Codes a start reports (0 on success).
@@ -47,18 +48,22 @@ struct ChildProcess
 
 // Starts `program` with `arguments` (argv[1]...), standard input from /dev/null, standard output
 // and error output into two pipes (or both into the standard-output pipe with ChildMergeStderr).
-// The child inherits the environment and working folder, and no descriptor besides 0, 1 and 2.
+// The child inherits the environment and working folder, and no descriptor besides 0, 1, 2 and
+// those listed in `inherited`, which it gets under their own numbers (each above 2), so that it can
+// open them as "/dev/fd/N"; they stay close-on-exec in this program and for every other child.
 // When `niceValue` is given the child runs at that nice value; a value the system refuses
 // (raising priority without the right to) falls back to 0 and, failing that, to what the child
 // inherited. On failure returns null, stores the code in `*errorCode` (always stored when given)
 // and leaves errno set to the system's reason; no descriptor stays open either way.
 std::unique_ptr<ChildProcess> StartChildProcess(const QString &program, const QStringList &arguments,
                                                 int flags, int *errorCode = nullptr,
-                                                std::optional<int> niceValue = std::nullopt);
+                                                std::optional<int> niceValue = std::nullopt,
+                                                const std::vector<int> &inherited = {});
 // The same with arguments given as raw bytes (file names that are not valid UTF-8).
 std::unique_ptr<ChildProcess> StartChildProcess(const QString &program, const QByteArrayList &arguments,
                                                 int flags, int *errorCode = nullptr,
-                                                std::optional<int> niceValue = std::nullopt);
+                                                std::optional<int> niceValue = std::nullopt,
+                                                const std::vector<int> &inherited = {});
 
 // Reads one line from a pipe's read end, one byte per read: the line ends at CR or LF (consumed,
 // not returned), at a failed read or end of file, or after 75 characters, when the 76th byte is

@@ -38,8 +38,18 @@ QList<QByteArray> userAttributeNames(int fd)
 
 SourceLock::SourceLock(const QString &path) : path(path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    open(AT_FDCWD, QFile::encodeName(path), 0);
+}
+
+SourceLock::SourceLock(int folderFd, const QString &path) : path(path), folder(folderFd)
+{
+    name = QFile::encodeName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    open(folderFd, name, O_NOFOLLOW);
+}
+
+void SourceLock::open(int folderFd, const QByteArray &fileName, int flags)
+{
+    fd = ::openat(folderFd, fileName.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | flags);
     if (fd < 0) {
         error = errno;
         return;
@@ -79,6 +89,7 @@ SourceLock::SourceLock(const QString &path) : path(path)
     owner = st.st_uid;
     group = st.st_gid;
     links = st.st_nlink;
+    mode = st.st_mode;
     result = Outcome::Locked;
 }
 
@@ -93,7 +104,9 @@ bool SourceLock::unchanged() const
     if (result != Outcome::Locked)
         return false;
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    const int looked = folder >= 0 ? ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW)
+                                   : ::stat(QFile::encodeName(path).constData(), &st);
+    if (looked != 0 || !S_ISREG(st.st_mode))
         return false;
     return st.st_dev == device && st.st_ino == inode && st.st_size == size
         && st.st_mtim.tv_sec == modified.tv_sec && st.st_mtim.tv_nsec == modified.tv_nsec;
@@ -101,23 +114,28 @@ bool SourceLock::unchanged() const
 
 void SourceLock::handOnOwnership(const QString &output) const
 {
-    if (fd < 0)
-        return;
     const int out = ::open(QFile::encodeName(output).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (out < 0)
         return;
-    struct stat st {};
-    if (::fstat(out, &st) == 0 && S_ISREG(st.st_mode)) {
-        // Only root may give a file away; anyone may give it a group of their own.
-        // The group is a courtesy: when even it is refused the output keeps the user's own.
-        if ((st.st_uid != owner || st.st_gid != group) && ::fchown(out, owner, group) != 0)
-            (void)!::fchown(out, uid_t(-1), group);
-        QByteArray value(MaxAttributeBytes, '\0');
-        for (const QByteArray &name : userAttributeNames(fd)) {
-            const ssize_t got = ::fgetxattr(fd, name.constData(), value.data(), size_t(value.size()));
-            if (got >= 0)
-                ::fsetxattr(out, name.constData(), value.constData(), size_t(got), 0);
-        }
-    }
+    handOnOwnership(out);
     ::close(out);
+}
+
+void SourceLock::handOnOwnership(int out) const
+{
+    if (fd < 0 || out < 0)
+        return;
+    struct stat st {};
+    if (::fstat(out, &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    // Only root may give a file away; anyone may give it a group of their own.
+    // The group is a courtesy: when even it is refused the output keeps the user's own.
+    if ((st.st_uid != owner || st.st_gid != group) && ::fchown(out, owner, group) != 0)
+        (void)!::fchown(out, uid_t(-1), group);
+    QByteArray value(MaxAttributeBytes, '\0');
+    for (const QByteArray &attribute : userAttributeNames(fd)) {
+        const ssize_t got = ::fgetxattr(fd, attribute.constData(), value.data(), size_t(value.size()));
+        if (got >= 0)
+            ::fsetxattr(out, attribute.constData(), value.constData(), size_t(got), 0);
+    }
 }

@@ -4,13 +4,6 @@
 #include <cmath>
 #include <limits>
 
-QString TimeLimitReason(const QString &program, qint64 limitMs)
-{
-    return QStringLiteral("the %1 did not end within %2 seconds and was ended; the source was kept")
-        .arg(program)
-        .arg(RunLimit::seconds(limitMs));
-}
-
 qint64 RunLimit::msFor(qint64 fileBytes, double playingSeconds) const
 {
     constexpr double Most = double(std::numeric_limits<qint64>::max() / 4);

@@ -16,7 +16,3 @@ struct RunLimit
     // Whole seconds of msFor, rounded up, for the reports.
     static qint64 seconds(qint64 ms) { return (ms + 999) / 1000; }
 };
-
-// Why a file failed when `program` ("encoder", "validator") passed its limit of `limitMs`:
-// "the encoder did not end within 190 seconds and was ended; the source was kept".
-QString TimeLimitReason(const QString &program, qint64 limitMs);

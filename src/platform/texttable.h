@@ -12,7 +12,7 @@
 // resources/texts/names.txt and infonames.txt.
 struct TextTable
 {
-    static constexpr int EntryCount = 324;
+    static constexpr int EntryCount = 327;
     // One table per interface language, stored in language order.
     static constexpr int LanguageCount = 13;
     QStringList entries;

@@ -114,6 +114,7 @@ void BatchFixture::runWorker()
     BatchScheduler scheduler(job, state, results, ui, texts);
     scheduler.placementFault = placementFault;
     scheduler.encoderEndedOnRequest = encoderEndedOnRequest;
+    scheduler.encoderStarting = encoderStarting;
     state.running = 1;
     scheduler.run();
     state.running = 0;
@@ -125,6 +126,14 @@ QList<EncoderStart> BatchFixture::encoderStarts() const
     const QList<QByteArray> lines = readFile(path("bin/encoder.log")).split('\n');
     for (const QByteArray &line : lines) {
         const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
+        if (fields.value(0) == QLatin1String("handed")) {
+            for (EncoderStart &start : starts) {
+                if (start.pid == fields.value(1).toLongLong()) {
+                    start.handedInput = fields.value(2);
+                    start.handedOutput = fields.value(3);
+                }
+            }
+        }
         if (fields.value(0) != QLatin1String("start"))
             continue;
         EncoderStart start;

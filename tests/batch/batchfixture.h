@@ -43,9 +43,12 @@ struct EncoderStart
 {
     qint64 pid = 0;
     int nice = 0;
-    QStringList arguments;
+    QStringList arguments; // input and output as the names their descriptors lead to
     QString input() const { return arguments.value(arguments.size() - 2); }
     QString output() const { return arguments.value(arguments.size() - 1); }
+    // Input and output as the encoder was given them ("/dev/fd/N" for a descriptor handed over).
+    QString handedInput;
+    QString handedOutput;
 };
 
 // A batch set up in a temporary folder: sources, the fake encoder (its behaviour from a control
@@ -80,6 +83,7 @@ protected:
     TextTable texts;
     std::function<int(const QString &)> placementFault;
     std::function<void(int order)> encoderEndedOnRequest; // see BatchScheduler
+    std::function<void(int order)> encoderStarting;       // see BatchScheduler
 
 private:
     mutable std::mutex repairLock;

@@ -37,10 +37,10 @@ TEST_F(WorkerLimits, AProgramThatNeverEndsIsEndedAtItsLimitAndItsFileFails)
         int encoderStarts;
     } cases[] = {
         {"validator", true, QString(),
-         QStringLiteral("the validator did not end within 1 seconds and was ended; the source was kept"), 0},
+         QStringLiteral("T%1").arg(TextId::ValidatorTimeLimitReason), 0},
         // The encoder waits for a file that never comes.
         {"encoder", false, QStringLiteral("hold=%1\n").arg(path("never")),
-         QStringLiteral("the encoder did not end within 1 seconds and was ended; the source was kept"), 1},
+         QStringLiteral("T%1").arg(TextId::EncoderTimeLimitReason), 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 using testsupport::readFile;
@@ -136,6 +138,158 @@ TEST_F(WorkerSafety, ReadOnlyRemountKeepsTheOutputRecordedUntilItCanGo)
     EXPECT_EQ(RemoveAbandonedOutputs(journals), 1);
     EXPECT_EQ(outputsLeft("music"), QStringList());
     EXPECT_EQ(QDir(journals).entryList(QDir::Files), QStringList());
+}
+
+// Another user who may change the shared music folder (not the user's files in it) puts a link in
+// the place of the source or of the output at the moment that would hurt most. The encoder and
+// every later step work on the files opened at the start, handed to the encoder as descriptors:
+// no file outside the batch is read into a new file, written or changed in its mode, no link takes
+// a source's place, and nothing counts as done.
+TEST_F(WorkerSafety, LinksPutInTheFolderReachNoFileOutsideTheBatch)
+{
+    enum class When { BeforeEncoderStart, WhileEncoding, BeforeRename };
+    enum class Swap { SourceToPrivateFile, SourceToItselfMovedAside, OutputToPrivateFile };
+    struct Case
+    {
+        const char *name;
+        int outputMode;
+        When when;
+        Swap swap;
+        FileStatus status;
+    } cases[] = {
+        {"source linked to a private file as its encoder starts", 2, When::BeforeEncoderStart,
+         Swap::SourceToPrivateFile, FileStatus::SourceChanged},
+        {"source linked to a private file as its encoder starts, new file elsewhere", 0, When::BeforeEncoderStart,
+         Swap::SourceToPrivateFile, FileStatus::SourceChanged},
+        {"output name linked to a private file while encoding", 2, When::WhileEncoding, Swap::OutputToPrivateFile,
+         FileStatus::PlacementFailed},
+        {"output name linked to a private file while encoding, new file elsewhere", 0, When::WhileEncoding,
+         Swap::OutputToPrivateFile, FileStatus::PlacementFailed},
+        {"source moved aside and linked to just before the rename", 2, When::BeforeRename,
+         Swap::SourceToItselfMovedAside, FileStatus::SourceChanged},
+        {"output name linked to a private file just before the rename", 2, When::BeforeRename,
+         Swap::OutputToPrivateFile, FileStatus::PlacementFailed},
+    };
+    const QString secret = path("private/secret.mp3");
+    const QByteArray secretBytes(5000, 's');
+    const BatchJob initial = job;
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        job = initial;
+        job.queue.clear();
+        results.clear();
+        QFile::remove(path("go"));
+        encoderControl(QString());
+        QDir(path("music")).removeRecursively();
+        QDir(path("out")).removeRecursively();
+        QDir().mkpath(path("private"));
+        ASSERT_TRUE(writeFile(secret, secretBytes));
+        ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+        struct stat secretBefore {};
+        ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &secretBefore), 0);
+
+        job.settings.outputMode = static_cast<qint8>(c.outputMode);
+        const QString name = QStringLiteral("a%1.mp3").arg(++round);
+        // Larger than the encoder's output, so that it may replace it.
+        const QByteArray sourceBytes(400000, 'x');
+        const int id = addSource("music/" + name, sourceBytes);
+        const QString source = path("music/" + name);
+        const QString aside = path("music/aside.mp3");
+        const QString outputFolder = c.outputMode == 2 ? QStringLiteral("music") : QStringLiteral("out");
+
+        const auto swap = [&] {
+            const QByteArray sourceName = QFile::encodeName(source);
+            switch (c.swap) {
+            case Swap::SourceToPrivateFile:
+            case Swap::SourceToItselfMovedAside: {
+                ASSERT_EQ(::rename(sourceName.constData(), QFile::encodeName(aside).constData()), 0);
+                const QString linked = c.swap == Swap::SourceToPrivateFile ? secret : aside;
+                ASSERT_EQ(::symlink(QFile::encodeName(linked).constData(), sourceName.constData()), 0);
+                break;
+            }
+            case Swap::OutputToPrivateFile: {
+                const QStringList outputs = outputsLeft(outputFolder);
+                ASSERT_EQ(outputs.size(), 1);
+                const QByteArray output = QFile::encodeName(path(outputFolder + "/" + outputs.first()));
+                ASSERT_EQ(::unlink(output.constData()), 0);
+                ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), output.constData()), 0);
+                break;
+            }
+            }
+        };
+        switch (c.when) {
+        case When::BeforeEncoderStart:
+            encoderStarting = [&](int) { swap(); };
+            runWorker();
+            break;
+        case When::WhileEncoding:
+            runWhileEncoding(swap);
+            break;
+        case When::BeforeRename:
+            placementFault = [&](const QString &) {
+                swap();
+                return 0;
+            };
+            runWorker();
+            break;
+        }
+        encoderStarting = nullptr;
+        placementFault = nullptr;
+
+        EXPECT_EQ(resultFor(id).status, c.status);
+        // The encoder was handed the descriptors, and read the source that was locked, wherever
+        // it has gone since.
+        ASSERT_FALSE(encoderStarts().isEmpty());
+        const EncoderStart start = encoderStarts().last();
+        EXPECT_TRUE(start.handedInput.startsWith("/dev/fd/")) << start.handedInput.toStdString();
+        EXPECT_TRUE(start.handedOutput.startsWith("/dev/fd/")) << start.handedOutput.toStdString();
+        EXPECT_EQ(start.input(), c.when == When::BeforeEncoderStart ? aside : source);
+
+        // The private file is as it was: neither written nor given other permissions.
+        struct stat secretAfter {};
+        ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &secretAfter), 0);
+        EXPECT_EQ(readFile(secret), secretBytes);
+        EXPECT_EQ(secretAfter.st_mode, secretBefore.st_mode);
+        EXPECT_EQ(secretAfter.st_ino, secretBefore.st_ino);
+
+        // The user's song is untouched, and whatever the other user left at its name is still
+        // there: no new file took its place.
+        const QString song = c.swap == Swap::OutputToPrivateFile ? source : aside;
+        EXPECT_EQ(readFile(song), sourceBytes);
+        EXPECT_EQ(QFileInfo(source).isSymLink(), c.swap != Swap::OutputToPrivateFile);
+        EXPECT_FALSE(QFileInfo::exists(path("out/" + name)));
+    }
+}
+
+// A source that is a symbolic link is not replaced: the new file would take the place of the
+// link and leave the linked file as it was. Writing its new file elsewhere reads the linked file.
+TEST_F(WorkerSafety, SourceThatIsASymbolicLinkIsLeftOutOfReplacingOnly)
+{
+    const QByteArray songBytes(400000, 'x');
+    ASSERT_TRUE(writeFile(path("library/song.mp3"), songBytes));
+    QDir().mkpath(path("music"));
+    ASSERT_EQ(::symlink(QFile::encodeName(path("library/song.mp3")).constData(),
+                        QFile::encodeName(path("music/linked.mp3")).constData()),
+              0);
+    const int id = listFile("music/linked.mp3");
+
+    job.settings.outputMode = 2;
+    runWorker();
+    EXPECT_EQ(resultFor(id).status, FileStatus::LeftOut);
+    EXPECT_EQ(resultFor(id).errorText, QStringLiteral("T%1").arg(TextId::SymbolicLinkSourceReason));
+    EXPECT_TRUE(encoderStarts().isEmpty());
+    EXPECT_EQ(QFileInfo(path("music/linked.mp3")).symLinkTarget(), path("library/song.mp3"));
+    EXPECT_EQ(readFile(path("library/song.mp3")), songBytes);
+    EXPECT_EQ(outputsLeft("music"), QStringList());
+
+    results.clear();
+    job.settings.outputMode = 0;
+    encoderControl("copy=1\n");
+    runWorker();
+    EXPECT_EQ(resultFor(id).status, FileStatus::Done);
+    EXPECT_EQ(readFile(path("out/linked.mp3")), songBytes);
+    EXPECT_EQ(QFileInfo(path("music/linked.mp3")).symLinkTarget(), path("library/song.mp3"));
 }
 
 } // namespace

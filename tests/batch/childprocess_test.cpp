@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -228,6 +229,43 @@ TEST(ChildProcess, ChildSeesOnlyItsStandardDescriptorsAndParentKeepsNone)
     }
     ::close(strayFd);
     EXPECT_EQ(openDescriptorCount(), before);
+}
+
+TEST(ChildProcess, HandedDescriptorsReachOnlyTheirChildUnderTheirOwnNumbers)
+{
+    // Of five close-on-exec descriptors two are handed over: they reach the child under their
+    // numbers, the others (before, between and after them) stay closed there, and none of them
+    // loses its close-on-exec flag in this program, so that a child started later gets none.
+    QTemporaryDir dir;
+    std::vector<int> fds;
+    for (const char *name : {"a", "b", "c", "d", "e"})
+        fds.push_back(::open(QFile::encodeName(dir.filePath(name)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    for (const int fd : fds)
+        ASSERT_GE(fd, 3);
+    const std::vector<int> handed = {fds[3], fds[1]};
+
+    auto child = StartChildProcess(probe(), QStringList{"fds"}, 0, nullptr, std::nullopt, handed);
+    ASSERT_TRUE(child);
+    const QByteArray expected = QByteArray("0 1 2 ") + QByteArray::number(std::min(fds[1], fds[3])) + ' '
+        + QByteArray::number(std::max(fds[1], fds[3])) + " \n";
+    EXPECT_EQ(readAll(child->stdoutRead), expected);
+    ASSERT_TRUE(waitForEnd(*child));
+    CloseChildProcess(std::move(child));
+
+    for (const int fd : fds)
+        EXPECT_EQ(::fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    auto other = StartChildProcess(probe(), QStringList{"fds"}, 0);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(readAll(other->stdoutRead), QByteArray("0 1 2 \n"));
+    ASSERT_TRUE(waitForEnd(*other));
+    CloseChildProcess(std::move(other));
+
+    // A standard descriptor cannot be handed over: it would be taken by the child's own streams.
+    int code = 0;
+    EXPECT_FALSE(StartChildProcess(probe(), QStringList{"fds"}, 0, &code, std::nullopt, {1}));
+    EXPECT_EQ(code, ChildCreationFailed);
+    for (const int fd : fds)
+        ::close(fd);
 }
 
 TEST(ChildProcess, TerminateEndsTheChildWithTheGivenCode)

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -179,6 +180,42 @@ TEST_F(BatchSafety, FullFileSystemIsReportedAsSuch)
         EXPECT_EQ(sourceState(sources[n], n), SourceState::Intact);
     }
     EXPECT_FALSE(run.out.contains("0x")) << run.out.toStdString();
+}
+
+TEST_F(BatchSafety, EncoderWorksOnHandedFilesAndALinkedSourceIsNotReplaced)
+{
+    const QString source = song(0, "music/one.mp3");
+    const QString secret = song(1, "private/secret.mp3");
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    const QByteArray secretBytes = readFile(secret);
+    const QString linked = path("music/two.mp3");
+    ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(linked).constData()), 0);
+
+    QProcess process;
+    start(process, {"--replace", "--yes", "--jobs=1", source, linked});
+    const pid_t encoder = stoppedEncoder(process);
+    ASSERT_GT(encoder, 0);
+    // The encoder reads and writes the files the batch opened, through descriptors of its own.
+    const QList<QByteArray> arguments = readFile(QStringLiteral("/proc/%1/cmdline").arg(encoder)).split('\0');
+    ASSERT_GE(arguments.size(), 3);
+    const QString input = QString::fromUtf8(arguments[arguments.size() - 3]);
+    const QString output = QString::fromUtf8(arguments[arguments.size() - 2]);
+    ASSERT_TRUE(input.startsWith("/dev/fd/") && output.startsWith("/dev/fd/")) << input.toStdString();
+    const QString descriptors = QStringLiteral("/proc/%1/fd/").arg(encoder);
+    EXPECT_EQ(QFile::symLinkTarget(descriptors + input.mid(8)), source);
+    EXPECT_EQ(QFile::symLinkTarget(descriptors + output.mid(8)), source + ".out");
+    ::kill(encoder, SIGCONT);
+    const CliRun run = finish(process);
+
+    EXPECT_EQ(sourceState(source, 0), SourceState::Replaced);
+    EXPECT_TRUE(resultLine(run, linked).contains(
+        "a symbolic link: its new file would take the place of the link and leave the file it leads to as it was"))
+        << resultLine(run, linked).toStdString();
+    EXPECT_EQ(QFileInfo(linked).symLinkTarget(), secret);
+    EXPECT_EQ(readFile(secret), secretBytes);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 } // namespace

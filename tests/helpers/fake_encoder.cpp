@@ -26,6 +26,9 @@
 //   hold_line=N  with hold: wait after the status line with frame count N*frames/lines instead
 //                (the output is open then)
 // An input that cannot be opened makes it fail with code 1, as the encoder does.
+// An input or output given as "/dev/fd/N" (a descriptor handed over) is known by the name that
+// descriptor leads to: sections match it and the start line logs it, and then a line
+// "handed<TAB>pid<TAB>input<TAB>output" logs the two as given.
 #include "fakeaudio.h"
 
 #include <algorithm>
@@ -102,6 +105,17 @@ static void readControlFile(const std::string &path, const std::string &inputNam
     }
 }
 
+// The name the descriptor behind "/dev/fd/N" leads to; any other path as it is.
+static std::string resolved(const std::string &path)
+{
+    if (path.rfind("/dev/fd/", 0) != 0)
+        return path;
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + path.substr(8);
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    return length > 0 ? std::string(target, size_t(length)) : path;
+}
+
 static long long number(const Settings &settings, const std::string &key, long long fallback)
 {
     auto it = settings.find(key);
@@ -159,12 +173,14 @@ int main(int argc, char **argv)
     Settings settings;
     readEnvironment(settings);
     const char *control = getenv("FAKE_ENCODER_CONTROL");
-    readControlFile(control ? control : std::string(argv[0]) + ".control", baseName(input), settings);
+    readControlFile(control ? control : std::string(argv[0]) + ".control", baseName(resolved(input)), settings);
 
     std::string start = "start\t" + std::to_string(getpid()) + "\t" + std::to_string(getpriority(PRIO_PROCESS, 0));
     for (int i = 1; i < argc; ++i)
-        start += std::string("\t") + argv[i];
+        start += std::string("\t") + (i >= argc - 2 ? resolved(argv[i]) : std::string(argv[i]));
     logLine(settings, start);
+    if (resolved(input) != input || resolved(output) != output)
+        logLine(settings, "handed\t" + std::to_string(getpid()) + "\t" + input + "\t" + output);
 
     const long long frames = number(settings, "frames", 100);
     const long long lines = std::max(1LL, number(settings, "lines", 10));

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int TextEntries = 324;
+constexpr int TextEntries = 327;
 constexpr int InfoEntries = 56;
 
 int fail(const QString &message)
