@@ -12,11 +12,13 @@ struct ShutdownHooks
     std::function<void()> saveProperties;
     // Closes the main window; set while the main window exists.
     std::function<void()> closeMainWindow;
-    // Ends the process with exit code 0. Tests leave it empty, and ShutdownProgram then returns.
+    // Ends the process with `exitCode`. Tests leave it empty, and ShutdownProgram then returns.
     std::function<void()> endProcess;
+    // 0, or 1 for a second start whose paths the running copy did not take.
+    int exitCode = 0;
 };
 
 // The one orderly end, from any thread: saves Properties (unless disabled) and closes the main
-// window when it exists, deletes the temp folder, and ends the process with exit code 0. Runs its
+// window when it exists, deletes the temp folder, and ends the process (see ShutdownHooks). Runs its
 // steps once; a second call returns at once.
 void ShutdownProgram(Program &program);
