@@ -29,10 +29,10 @@ namespace {
 
 // Every orderly end of the program ends here: nothing is left to tidy once ShutdownProgram has
 // saved and deleted what it must, and other threads are not waited for.
-[[noreturn]] void endProcess()
+[[noreturn]] void endProcess(int exitCode)
 {
     std::fflush(nullptr);
-    ::_exit(0);
+    ::_exit(exitCode);
 }
 
 // "sonivex --version": the name and version on standard output, without a window or a display.
@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     // Ties the windows to the installed sonivex.desktop (its icon and name in docks and task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral("sonivex"));
     Program program;
-    program.shutdown.endProcess = endProcess;
+    program.shutdown.endProcess = [&program] { endProcess(program.shutdown.exitCode); };
 
     // A batch that runs when the request comes ends in order first (see WindowBatch).
     WindowBatch *runningBatches = nullptr;
@@ -84,8 +84,14 @@ int main(int argc, char **argv)
         return LoadProgramPictures(ProgramIconFile().toByteArray(), p.languageIndex, pictures);
     };
     MessageBoxStartupUi startupUi;
-    if (StartProgram(program, environment, startupUi) != StartResult::Running)
+    switch (StartProgram(program, environment, startupUi)) {
+    case StartResult::Running:
+        break;
+    case StartResult::Ended:
         return 0;
+    case StartResult::HandOverFailed:
+        return 1;
+    }
     InstallQtTranslations(app, program.languageIndex);
     QApplication::setWindowIcon(ProgramWindowIcon(pictures.icon));
     // A second start hands its paths over through this socket; they arrive once the event loop

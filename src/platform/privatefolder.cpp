@@ -3,9 +3,9 @@
 #include "platform/folders.h"
 
 #include <QDir>
-#include <QFileInfo>
-
 #include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -62,17 +62,31 @@ QString userRuntimeFolder(const QString &name)
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (runtime.startsWith('/')) {
-        const int fd = openOwnFolder(nativePath(QFile::decodeName(runtime)));
+        const int fd = ::open(nativePath(QFile::decodeName(runtime)).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
+            struct stat st {};
+            const bool usable = ::fstat(fd, &st) == 0 && isPrivateRuntimeFolder(st, ::geteuid());
             ::close(fd);
-            return withTrailingSlash(QFile::decodeName(runtime));
+            if (usable)
+                return withTrailingSlash(QFile::decodeName(runtime));
         }
     }
-    const QString fallback = QDir::tempPath() + QLatin1Char('/') + name + QLatin1Char('-')
-                             + QString::number(::geteuid());
-    if (!makePrivate(nativePath(fallback)))
+    const QString cache = userCacheFolder(name);
+    if (cache.isEmpty())
         return {};
-    return withTrailingSlash(fallback);
+    QString host = QSysInfo::machineHostName();
+    if (host.isEmpty() || host.contains(QLatin1Char('/')) || host.startsWith(QLatin1Char('.')))
+        host = QStringLiteral("local");
+    const QString folder = cache + QStringLiteral("runtime-") + host;
+    if (!createPrivateFolder(folder))
+        return {};
+    return withTrailingSlash(folder);
+}
+
+bool isPrivateRuntimeFolder(const struct stat &facts, uid_t user)
+{
+    return S_ISDIR(facts.st_mode) && facts.st_uid == user && (facts.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 QString userCacheFolder(const QString &name)

@@ -15,11 +15,14 @@ struct ShutdownHooks
     // Ends the adding of files and waits for it (a validator at work is ended and its repair copy
     // removed), so that no repair copy is made once the temp folders are emptied.
     std::function<void()> stopAdding;
-    // Ends the process with exit code 0. Tests leave it empty, and ShutdownProgram then returns.
+    // Ends the process with `exitCode`. Tests leave it empty, and ShutdownProgram then returns.
     std::function<void()> endProcess;
+    // 0, or 1 for a second start whose paths the running copy did not take.
+    int exitCode = 0;
 };
 
 // The one orderly end, from any thread: saves Properties (unless disabled) and closes the main
-// window when it exists, ends the adding of files, deletes the temp folder, and ends the process with exit code 0. Runs its
+// window when it exists, ends the adding of files, deletes the temp folder, and ends the process
+// (see ShutdownHooks). Runs its
 // steps once; a second call returns at once.
 void ShutdownProgram(Program &program);

@@ -43,7 +43,12 @@ StartResult StartProgram(Program &program, const StartupEnvironment &env, Startu
         == platform::SingleInstanceLock::Result::AlreadyRunning) {
         if (env.handToRunningCopy) {
             const QStringList paths = ResolvePendingPaths(program.options.PendingPaths, program.workingFolder);
-            env.handToRunningCopy(program.instanceSocket, paths, HandOverWaitMs);
+            // Without the running copy's receipt its paths are lost: the user must hear of it.
+            if (!env.handToRunningCopy(program.instanceSocket, paths, HandOverWaitMs)) {
+                program.shutdown.exitCode = 1;
+                FatalStartError(program, ui, StartupMessages::HandOverFailed, env.fallbackTitle);
+                return StartResult::HandOverFailed;
+            }
         }
         ShutdownProgram(program);
         return StartResult::Ended;

@@ -47,8 +47,8 @@ struct StartupEnvironment
     ToolSource tools = ToolSource::Carried;
 
     // Hands the command-line paths of a second start to the running copy over the socket at the
-    // given path, waiting at most the given milliseconds; true when that copy took them. Unset:
-    // a second start ends without handing anything over.
+    // given path, waiting at most the given milliseconds; true when that copy acknowledged them.
+    // Unset: a second start ends without handing anything over.
     std::function<bool(const QString &socketPath, const QStringList &paths, int waitMs)> handToRunningCopy;
 
     PayloadData encoder;
@@ -57,8 +57,9 @@ struct StartupEnvironment
 };
 
 enum class StartResult {
-    Running, // ready for the main window
-    Ended,   // ended through ShutdownProgram (another copy runs, "-Uninstall", a fatal error)
+    Running,        // ready for the main window
+    Ended,          // ended through ShutdownProgram (another copy runs, "-Uninstall", a fatal error)
+    HandOverFailed, // another copy runs but did not take this start's paths; ended as Ended is
 };
 
 // The fatal start-up messages.
@@ -69,6 +70,9 @@ inline const QString PicturesFailed = QStringLiteral("Fatal error!\r\n\r\nCouldn
 inline const QString EncoderFailed = QStringLiteral("Fatal error!\r\n\r\nThe encoder couldn't be loaded.");
 inline const QString ValidatorFailed = QStringLiteral("Fatal error!\r\n\r\nThe validator couldn't be loaded.");
 inline const QString PresetFailed = QStringLiteral("Fatal error!\r\n\r\nCouldn't initialize program. (0x90b5c3)");
+inline const QString HandOverFailed =
+    QStringLiteral("The program is already running but did not answer.\r\n\r\nThe files and folders of this start "
+                   "were not added.");
 } // namespace StartupMessages
 
 // Shows `text` as a fatal error titled with the program's name, then ends through ShutdownProgram.
@@ -78,7 +82,9 @@ void FatalStartError(Program &program, StartupUi &ui, const QString &text,
 // Brings the program up to the point where the main window is built: command line, information
 // table, single-instance guard, portable probe, folders, "-Uninstall", language, text table,
 // pictures, the encoder and validator (SettleTools), presets. Every failure ends through FatalStartError or, for a
-// second copy, silently through ShutdownProgram; the result then is Ended.
+// second copy, silently through ShutdownProgram; the result then is Ended. A second copy whose
+// paths the running copy did not acknowledge says so through FatalStartError and ends with
+// HandOverFailed.
 StartResult StartProgram(Program &program, const StartupEnvironment &environment, StartupUi &ui);
 
 // The environment of the running program: its folders from the system, this build's encoder and

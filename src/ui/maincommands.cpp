@@ -4,6 +4,7 @@
 #include "encoder/leveltables.h"
 #include "encoder/preparebatch.h"
 #include "joblist/joblist.h"
+#include "joblist/namedpaths.h"
 #include "settings/presetoperations.h"
 #include "shell/startupoptions.h"
 #include "ui/encoderoptionsdialog.h"
@@ -52,6 +53,8 @@ private:
 
 // How long an adding report stays in the status bar before the list count shows again.
 constexpr int StatusNoteMs = 30000;
+// How many of the paths that added nothing the note names; "…" stands for the rest.
+constexpr qsizetype NamesInNote = 100;
 
 QString withSlash(QString folder)
 {
@@ -465,17 +468,14 @@ void MainWindow::reportPathsThatAddedNothing()
                      + m_leftOutOutputFolders.join(QStringLiteral(", ")) + QLatin1Char(')');
     m_leftOutOutputs = 0;
     m_leftOutOutputFolders.clear();
-    const std::vector<FileEntry> entries = m_context.jobList.entries();
-    QStringList nothing;
-    for (const QString &named : std::as_const(m_namedPaths)) {
-        const QString folder = withSlash(named);
-        const bool brought = std::any_of(entries.begin(), entries.end(), [&](const FileEntry &entry) {
-            return entry.path == named || entry.path.startsWith(folder);
-        });
-        if (!brought && !nothing.contains(named))
-            nothing << named;
-    }
+    QStringList nothing = PathsThatBroughtNothing(m_namedPaths, m_context.jobList.entries());
     m_namedPaths.clear();
+    // The note is one line of the status bar: the first names show which paths failed, and more
+    // would only slow down every repaint of the window (150,000 names took 2 s each).
+    if (nothing.size() > NamesInNote) {
+        nothing.resize(NamesInNote);
+        nothing << QStringLiteral("…");
+    }
     if (!nothing.isEmpty())
         notes.prepend(m_context.texts.text(TextId::NothingAddedFrom).arg(nothing.join(QStringLiteral(", "))));
     if (!notes.isEmpty())

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -107,39 +109,145 @@ TEST(PrivateFolder, RemovesFilesButNeverFollowsALink)
     EXPECT_TRUE(QFileInfo::exists(outside));
 }
 
-TEST(PrivateFolder, RuntimeFolder)
+// Sets environment variables for one test and puts them back afterwards.
+class EnvironmentScope
+{
+public:
+    ~EnvironmentScope()
+    {
+        for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it) {
+            if (it.value().isNull())
+                qunsetenv(it.key());
+            else
+                qputenv(it.key(), it.value());
+        }
+    }
+    void set(const char *name, const QString &value)
+    {
+        remember(name);
+        qputenv(name, QFile::encodeName(value));
+    }
+    void unset(const char *name)
+    {
+        remember(name);
+        qunsetenv(name);
+    }
+
+private:
+    void remember(const char *name)
+    {
+        if (!m_saved.contains(name))
+            m_saved.insert(name, qgetenv(name));
+    }
+    QHash<const char *, QByteArray> m_saved;
+};
+
+TEST(PrivateFolder, RuntimeFolderMustBeTheUsersAndClosedToOthers)
 {
     QTemporaryDir root;
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    const QByteArray savedTmp = qgetenv("TMPDIR");
+    EnvironmentScope env;
+    env.set("XDG_CACHE_HOME", root.filePath(QStringLiteral("cache")));
+    env.set("TMPDIR", root.filePath(QStringLiteral("tmp")));
+    const QString fallback = root.filePath(QStringLiteral("cache/prog/runtime-")) + QSysInfo::machineHostName()
+                             + QLatin1Char('/');
 
-    // A real runtime folder of the user is taken as it is.
-    const QString runtime = root.filePath(QStringLiteral("run"));
-    ASSERT_TRUE(QDir().mkdir(runtime));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    EXPECT_EQ(platform::userRuntimeFolder(QStringLiteral("prog")), runtime + QLatin1Char('/'));
+    const struct
+    {
+        const char *name;
+        mode_t mode;
+        bool accepted;
+    } cases[] = {
+        {"private", 0700, true},
+        {"readable by others", 0755, true},
+        {"group-writable", 0775, false},
+        {"group-writable only", 0730, false},
+        {"world-writable", 0777, false},
+        {"world-writable with the sticky bit", 01777, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString runtime = root.filePath(QStringLiteral("run-%1").arg(c.mode, 0, 8));
+        ASSERT_TRUE(QDir().mkdir(runtime));
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), c.mode), 0);
+        env.set("XDG_RUNTIME_DIR", runtime);
+        EXPECT_EQ(platform::userRuntimeFolder(QStringLiteral("prog")),
+                  c.accepted ? runtime + QLatin1Char('/') : fallback);
+        EXPECT_EQ(modeOf(runtime), c.mode) << "the folder itself is left as it is";
+    }
+    EXPECT_EQ(modeOf(fallback), mode_t(0700));
 
-    // Without one, a private folder under the temp path with the user id in its name.
+    // Not a folder, a link to a good one, or a relative path: the private fallback too.
+    const QString good = root.filePath(QStringLiteral("run-700"));
+    ASSERT_TRUE(QFile::link(good, root.filePath(QStringLiteral("runlink"))));
+    ASSERT_TRUE(writeFile(root.filePath(QStringLiteral("runfile")), "x"));
+    for (const QString &runtime : {root.filePath(QStringLiteral("runlink")), root.filePath(QStringLiteral("runfile")),
+                                   QStringLiteral("relative/run"), root.filePath(QStringLiteral("missing"))}) {
+        SCOPED_TRACE(qPrintable(runtime));
+        env.set("XDG_RUNTIME_DIR", runtime);
+        EXPECT_EQ(platform::userRuntimeFolder(QStringLiteral("prog")), fallback);
+    }
+
+    // Another user's folder (only a privileged test run can set that up).
+    const QString foreign = root.filePath(QStringLiteral("run-foreign"));
+    ASSERT_TRUE(QDir().mkdir(foreign));
+    ::chmod(QFile::encodeName(foreign).constData(), 0700);
+    if (::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0) {
+        env.set("XDG_RUNTIME_DIR", foreign);
+        EXPECT_EQ(platform::userRuntimeFolder(QStringLiteral("prog")), fallback);
+    }
+}
+
+// Another user may make the folder the temp path once led to before this user does; without a
+// runtime folder the program no longer looks there, and whatever stands there stays untouched.
+TEST(PrivateFolder, RuntimeFolderIsNeverTakenFromTheTempPath)
+{
+    QTemporaryDir root;
+    EnvironmentScope env;
+    env.unset("XDG_RUNTIME_DIR");
+    env.set("XDG_CACHE_HOME", root.filePath(QStringLiteral("cache")));
     const QString tmp = root.filePath(QStringLiteral("tmp"));
-    ASSERT_TRUE(QDir().mkdir(tmp));
-    qunsetenv("XDG_RUNTIME_DIR");
-    qputenv("TMPDIR", QFile::encodeName(tmp));
-    const QString expected = tmp + QStringLiteral("/prog-") + QString::number(::geteuid()) + QLatin1Char('/');
-    EXPECT_EQ(platform::userRuntimeFolder(QStringLiteral("prog")), expected);
-    EXPECT_EQ(modeOf(expected), mode_t(0700));
+    env.set("TMPDIR", tmp);
+    const QString planted = tmp + QStringLiteral("/prog-") + QString::number(::geteuid());
+    ASSERT_TRUE(QDir().mkpath(planted));
+    ::chmod(QFile::encodeName(planted).constData(), 0777);
+    const bool foreign = ::chown(QFile::encodeName(planted).constData(), 65534, 65534) == 0;
 
-    // A runtime variable that names a link is not trusted; a link planted at the fallback is refused.
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.filePath(QStringLiteral("runlink"))));
-    ASSERT_TRUE(QFile::link(runtime, root.filePath(QStringLiteral("runlink"))));
-    ASSERT_TRUE(QFile::link(runtime, tmp + QStringLiteral("/other-") + QString::number(::geteuid())));
+    const QString fallback = root.filePath(QStringLiteral("cache/prog/runtime-")) + QSysInfo::machineHostName()
+                             + QLatin1Char('/');
+    EXPECT_EQ(platform::userRuntimeFolder(QStringLiteral("prog")), fallback);
+    EXPECT_EQ(modeOf(fallback), mode_t(0700));
+    EXPECT_EQ(modeOf(planted), mode_t(0777));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(planted).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, foreign ? uid_t(65534) : ::geteuid());
+
+    // A link planted in the fallback's place is refused, not followed.
+    const QString victim = root.filePath(QStringLiteral("victim"));
+    ASSERT_TRUE(QDir().mkdir(victim));
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("cache/other"))));
+    ASSERT_TRUE(QFile::link(victim, root.filePath(QStringLiteral("cache/other/runtime-")) + QSysInfo::machineHostName()));
     EXPECT_EQ(platform::userRuntimeFolder(QStringLiteral("other")), QString());
+    EXPECT_EQ(QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
 
-    qputenv("XDG_RUNTIME_DIR", savedRuntime);
-    if (savedRuntime.isNull())
-        qunsetenv("XDG_RUNTIME_DIR");
-    qputenv("TMPDIR", savedTmp);
-    if (savedTmp.isNull())
-        qunsetenv("TMPDIR");
+TEST(PrivateFolder, RuntimeFolderFactsThatAreAccepted)
+{
+    const uid_t me = 1000;
+    const auto facts = [](mode_t mode, uid_t owner) {
+        struct stat st {};
+        st.st_mode = mode;
+        st.st_uid = owner;
+        return st;
+    };
+    EXPECT_TRUE(platform::isPrivateRuntimeFolder(facts(S_IFDIR | 0700, me), me));
+    EXPECT_TRUE(platform::isPrivateRuntimeFolder(facts(S_IFDIR | 0755, me), me));
+    EXPECT_FALSE(platform::isPrivateRuntimeFolder(facts(S_IFDIR | 0700, 1001), me)) << "another user's";
+    EXPECT_FALSE(platform::isPrivateRuntimeFolder(facts(S_IFDIR | 0700, 0), me)) << "root's";
+    EXPECT_FALSE(platform::isPrivateRuntimeFolder(facts(S_IFDIR | 0720, me), me));
+    EXPECT_FALSE(platform::isPrivateRuntimeFolder(facts(S_IFDIR | 0702, me), me));
+    EXPECT_FALSE(platform::isPrivateRuntimeFolder(facts(S_IFDIR | 01777, me), me));
+    EXPECT_FALSE(platform::isPrivateRuntimeFolder(facts(S_IFLNK | 0700, me), me));
+    EXPECT_FALSE(platform::isPrivateRuntimeFolder(facts(S_IFREG | 0700, me), me));
 }
 
 } // namespace

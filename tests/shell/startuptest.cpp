@@ -1,3 +1,4 @@
+#include "platform/privatefolder.h"
 #include "settings/settingsheader.h"
 #include "shell/program.h"
 #include "shell/smallpayload.h"
@@ -9,8 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -261,6 +266,71 @@ TEST_F(StartupTest, SecondCopyEndsSilentlyAndTouchesNothing)
     EXPECT_EQ(endCount, 1);
     EXPECT_EQ(readFile(perUser + QStringLiteral("Presets")), QByteArray("mine"));
     EXPECT_FALSE(QFileInfo::exists(perUser + QStringLiteral("Encoder.exe")));
+}
+
+// The running copy holds the lock but did not acknowledge the paths (it does not answer, or it
+// closed the connection): they are lost, so the start says so and ends with status 1.
+TEST_F(StartupTest, SecondCopyWhosePathsAreNotTakenSaysSoAndFails)
+{
+    platform::SingleInstanceLock first;
+    ASSERT_EQ(first.acquire(runtime, QStringLiteral("Sonivex Test")), platform::SingleInstanceLock::Result::Acquired);
+    for (const QStringList &arguments : {QStringList{QStringLiteral("/a.mp3")}, QStringList()}) {
+        Program program;
+        watchEnd(program);
+        RecordingUi ui;
+        StartupEnvironment env = environment(arguments);
+        int handOvers = 0;
+        env.handToRunningCopy = [&](const QString &, const QStringList &, int) {
+            ++handOvers;
+            return false;
+        };
+        endCount = 0;
+        EXPECT_EQ(StartProgram(program, env, ui), StartResult::HandOverFailed);
+        EXPECT_EQ(handOvers, 1);
+        EXPECT_EQ(ui.calls, QStringList{QStringLiteral("fatal|Sonivex Test|") + StartupMessages::HandOverFailed});
+        EXPECT_EQ(endCount, 1);
+        EXPECT_EQ(program.shutdown.exitCode, 1);
+        EXPECT_FALSE(program.instanceLock.held());
+    }
+}
+
+// Without a runtime folder of the system, a folder that another user made where the temp path
+// once led (/tmp/ABC-<uid>) does not stop the start: the runtime folder is a private one in the
+// user's cache folder.
+TEST_F(StartupTest, FolderPlantedInTheTempPathDoesNotStopTheStart)
+{
+    const QByteArray saved[] = {qgetenv("XDG_RUNTIME_DIR"), qgetenv("XDG_CACHE_HOME"), qgetenv("TMPDIR")};
+    const QString tmp = root.filePath(QStringLiteral("tmp"));
+    const QString planted = tmp + QStringLiteral("/ABC-") + QString::number(::geteuid());
+    ASSERT_TRUE(QDir().mkpath(planted));
+    ::chmod(QFile::encodeName(planted).constData(), 0777);
+    (void)!::chown(QFile::encodeName(planted).constData(), 65534, 65534); // where the test may
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root.filePath(QStringLiteral("cache"))));
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+
+    Program program;
+    watchEnd(program);
+    RecordingUi ui;
+    StartupEnvironment env = environment();
+    env.runtimeFolder = platform::userRuntimeFolder;
+    const StartResult result = StartProgram(program, env, ui);
+    const char *names[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "TMPDIR"};
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i].isNull())
+            qunsetenv(names[i]);
+        else
+            qputenv(names[i], saved[i]);
+    }
+
+    ASSERT_EQ(result, StartResult::Running);
+    EXPECT_TRUE(ui.calls.isEmpty());
+    const QString fallback = root.filePath(QStringLiteral("cache/ABC/runtime-")) + QSysInfo::machineHostName() + '/';
+    EXPECT_TRUE(program.instanceLock.held());
+    EXPECT_TRUE(QFileInfo::exists(fallback + QStringLiteral("Sonivex Test.lock")));
+    EXPECT_EQ(program.instanceSocket, fallback + QStringLiteral("Sonivex Test.socket"));
+    EXPECT_EQ(program.tempFolder, fallback + QStringLiteral("ABC_Temp/"));
+    EXPECT_EQ(QDir(planted).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(StartupTest, UninstallRemovesSettingsShowsItsNoticeAndEnds)

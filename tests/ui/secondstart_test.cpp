@@ -134,6 +134,15 @@ TEST(SecondStart, RelativePathsComeFromTheCurrentFolderAndEmptyOnesAreNamed)
     EXPECT_EQ(note, QStringLiteral("nothing from %1, %2")
                         .arg(run.folder.filePath(QStringLiteral("Empty")), run.folder.filePath(QStringLiteral("Missing.mp3"))));
 
+    // Of many such paths the first hundred are named, and "…" stands for the rest.
+    QStringList missing;
+    for (int i = 0; i < 150; ++i)
+        missing << run.folder.filePath(QStringLiteral("gone%1.mp3").arg(i));
+    run.window->addNamedPaths(missing);
+    ASSERT_TRUE(run.addingDone());
+    EXPECT_EQ(run.window->statusBar()->currentMessage(),
+              QStringLiteral("nothing from %1, …").arg(missing.mid(0, 100).join(QStringLiteral(", "))));
+
     // A path whose files are already listed added nothing new but is in the list: no note.
     run.window->statusBar()->clearMessage();
     run.window->addNamedPaths({pop});
