@@ -36,7 +36,7 @@ add_custom_command(
          ${SONIVEX_TEXT_IDS_DIR}/textids.h
   COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
           $<TARGET_FILE:sonivex_textpack>
-          --icon ${program_icon} --info ${text_dir}/info.txt --fallback ${text_dir}/en.txt
+          --icon ${program_icon} --info ${text_dir}/info.txt --english ${text_dir}/en.txt
           --names ${text_dir}/names.txt --info-names ${text_dir}/infonames.txt
           --out ${CMAKE_BINARY_DIR}/generated --ids-out ${SONIVEX_TEXT_IDS_DIR} ${text_sources}
   DEPENDS sonivex_textpack ${program_icon} ${text_dir}/info.txt ${text_dir}/names.txt

@@ -25,6 +25,11 @@ QString FormatTimeLeft(int seconds)
     return twoDigits(m) + u':' + twoDigits(s);
 }
 
+QString UnestimatedTimeLeftText()
+{
+    return QStringLiteral("9:59:59");
+}
+
 QString ProgressTitle(double overallProgress, const QString &programName)
 {
     return percent(overallProgress) + QStringLiteral(" - ") + programName;

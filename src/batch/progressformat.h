@@ -7,6 +7,10 @@
 // Seconds as time of day: "hh:mm:ss" from one hour on, else "mm:ss"; two digits each.
 QString FormatTimeLeft(int seconds);
 
+// The time left shown before the batch's first estimate: "9:59:59", as the progress window
+// opens with it.
+QString UnestimatedTimeLeftText();
+
 // "12.34% - Name" while running; "12.34% Paused - Name" while paused or a stop question is open.
 QString ProgressTitle(double overallProgress, const QString &programName);
 QString PausedProgressTitle(double overallProgress, const QString &pausedText, const QString &programName);

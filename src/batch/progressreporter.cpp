@@ -89,7 +89,9 @@ bool ProgressReporter::refresh(const ProgressSnapshot &snapshot, qint64 nowMs)
             taskbar->setState(TaskbarProgress::Normal);
             taskbar->setValue(int(std::lround(snapshot.overallProgress)));
         }
-        display.setTimeLeft(FormatTimeLeft(snapshot.secondsLeft));
+        // Until the first estimate the field keeps the text the window opened with.
+        estimated = estimated || snapshot.secondsLeft != BatchState::InitialSecondsLeft;
+        display.setTimeLeft(estimated ? FormatTimeLeft(snapshot.secondsLeft) : UnestimatedTimeLeftText());
     }
     if (snapshot.current.id != lastShownId) {
         display.setFileName(LiteralLabelText(snapshot.current.fileName));

@@ -95,6 +95,7 @@ private:
     bool done = false;
     bool pauseShown = false;
     bool refreshedOnce = false;
+    bool estimated = false; // the time left has left its initial value
     qint64 lastRefresh = 0;
     int lastShownId = -1;
     QList<ProgressDisplay::FileLine> shownLines;

@@ -13,6 +13,7 @@
 #include "cli/dryrun.h"
 #include "cli/pathrefusal.h"
 #include "cli/runfolders.h"
+#include "encoder/preparebatch.h"
 #include "joblist/addfiles.h"
 #include "joblist/joblist.h"
 #include "platform/folders.h"
@@ -95,7 +96,20 @@ const char *const BatchHelp =
     "\"repaired\", \"size_before\", \"size_after\" (bytes), \"change_percent\"} for each file, then\n"
     "{\"type\":\"summary\", \"files\", \"processed\", \"done\", \"failed\", \"not_processed\", \"left_out\",\n"
     "\"size_before\", \"size_after\", \"interrupted\", \"signal\"}. A path that is not valid UTF-8 also\n"
-    "gets the same key with \"_base64\" added, holding its exact bytes.\n"
+    "gets the same key with \"_base64\" added, holding its exact bytes. The summary counts:\n"
+    "  files          the files the batch took up\n"
+    "  processed      those it got to: done, failed or left out at their target\n"
+    "  done           files re-encoded, and files kept because the new file would not be smaller\n"
+    "  failed         the other files it got to: failed, skipped or ended unfinished (see their\n"
+    "                 \"status\")\n"
+    "  not_processed  files the batch did not get to (it was stopped first)\n"
+    "  left_out       paths that added nothing, and files left out as already at or below the\n"
+    "                 target (see --skip-smaller)\n"
+    "  size_before, size_after\n"
+    "                 bytes of the files done or left out, before and after the batch (a source\n"
+    "                 kept as it was counts the same both times)\n"
+    "  interrupted, signal\n"
+    "                 true and the signal's number when a signal stopped the batch; else false, null\n"
     "\n"
     "Encoder settings (each replaces one field of the preset; the rest stay as the preset has them):\n"
     "  --cbr=KBPS           constant bitrate: 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160,\n"
@@ -457,9 +471,10 @@ int RunBatchCommand(const QStringList &arguments)
     DataPaths paths = DataPaths::forDataFolder(dataFolder);
 
     // The settings of the chosen preset, then the output place of the command line: settled before
-    // anything is unpacked or touched.
+    // anything is unpacked or touched. The built-in presets put the new files where the window
+    // program's do: below the desktop, else the music folder, else the home folder.
     const PresetStore store = loadPresets(paths.presetsFile, header,
-                                          PresetDefaults::fromTexts(texts, platform::desktopFolder()));
+                                          PresetDefaults::fromTexts(texts, platform::outputBaseFolder()));
     if (options.preset && *options.preset >= store.presets.size()) {
         WriteText(stderr, QStringLiteral("sonivex-cli batch: preset %1 does not exist; the presets are 0 to %2 "
                                          "(see sonivex-cli presets)\n")
@@ -487,9 +502,15 @@ int RunBatchCommand(const QStringList &arguments)
                                          "add --yes to confirm\n"));
         return 2;
     }
-    if (ValidateSettings(settings, true) != SettingsValid) {
-        WriteText(stderr, QStringLiteral("sonivex-cli batch: %1\n").arg(texts.text(TextId::FolderOrLimitsUnusable)));
+    switch (ValidateSettings(settings, true)) {
+    case SettingsBatchConditionFails:
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: %1\n").arg(UnusableSettingsText(texts, settings)));
         return 2;
+    case SettingsOutOfRange:
+        WriteText(stderr, QStringLiteral("sonivex-cli batch: %1\n").arg(texts.text(TextId::SettingsInvalid)));
+        return 2;
+    default:
+        break;
     }
     if (options.dryRun)
         return runDryRun(options, settings, texts);

@@ -58,6 +58,7 @@ void BatchReport::writeJson(ResultList &results)
     qint64 sizeBefore = 0;
     qint64 sizeAfter = 0;
     int settledCount = 0;
+    int leftOutFiles = 0;
     QByteArray lines;
     for (const FileResult &result : results.all()) {
         const std::optional<FileEntry> entry = jobs.find(result.id);
@@ -84,7 +85,11 @@ void BatchReport::writeJson(ResultList &results)
             sizeBefore += before;
             sizeAfter += after;
         }
-        settledCount += settled ? 1 : 0;
+        // A file left out at its target is neither done nor failed: the summary counts it as left out.
+        if (result.status == FileStatus::LeftOut)
+            ++leftOutFiles;
+        else if (settled)
+            ++settledCount;
         lines += JsonLine(object);
     }
     const int total = batchState() ? batchState()->totalFiles.load() : int(rows.size());
@@ -95,7 +100,7 @@ void BatchReport::writeJson(ResultList &results)
         {QStringLiteral("files"), total},
         {QStringLiteral("processed"), int(rows.size())},
         {QStringLiteral("done"), settledCount},
-        {QStringLiteral("failed"), int(rows.size()) - settledCount},
+        {QStringLiteral("failed"), int(rows.size()) - settledCount - leftOutFiles},
         {QStringLiteral("not_processed"), qMax(0, total - int(rows.size()))},
         {QStringLiteral("left_out"), leftOutPaths + leftOutFiles},
         {QStringLiteral("size_before"), sizeBefore},

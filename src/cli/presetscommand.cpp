@@ -30,8 +30,13 @@ const char *const PresetsHelp =
     "arguments, marked \"(applies preset 0)\"; so is a record that the end of the file cuts short or\n"
     "that holds a line longer than 4096 bytes. Without PRESETS-FILE, a missing or unusable file in\n"
     "the data folder gives the built-in presets; so does a file longer than nine records can be (it\n"
-    "is not read). A PRESETS-FILE that is missing, unreadable or not a Presets file (its first line\n"
-    "is not this program's) is an error. Nothing is created: not even the data folder.\n"
+    "is not read). A PRESETS-FILE of an older release is read as the program reads one in its data\n"
+    "folder (its presets brought to the current format; the file is not changed). A PRESETS-FILE that\n"
+    "is missing, unreadable, not a Presets file (its first line is not this program's) or of a\n"
+    "version the program does not read is an error. Nothing is created: not even the data folder.\n"
+    "The built-in presets put the new files into a folder \"output\" in the desktop folder, or in\n"
+    "the music folder (XDG) when there is no desktop folder, else in the home folder, as the window\n"
+    "program does; the line shows that folder in full.\n"
     "\n"
     "Exit status: 0 on success, 1 when the program's tables cannot be loaded, 2 for a usage error\n"
     "or a PRESETS-FILE that cannot be read as one.\n";
@@ -74,9 +79,15 @@ QString presetsFileProblem(const QString &path, const SettingsFileHeader &header
     QFile presets(path);
     if (!presets.open(QIODevice::ReadOnly))
         return presets.errorString();
-    if (!checkSettingsHeader(presets, header))
-        return QStringLiteral("not a Presets file");
-    return {};
+    switch (presetsFileKind(presets, header)) {
+    case PresetsFileKind::Readable:
+        return {};
+    case PresetsFileKind::UnknownVersion:
+        return QStringLiteral("a Presets file of a version this program does not read");
+    case PresetsFileKind::Other:
+        break;
+    }
+    return QStringLiteral("not a Presets file");
 }
 
 } // namespace
@@ -120,8 +131,9 @@ int RunPresetsCommand(const QStringList &arguments)
         return 1;
     }
 
-    const PresetStore store =
-        loadPresets(path, header, PresetDefaults::fromTexts(texts, platform::withTrailingSlash(platform::desktopFolder())));
+    // The built-in presets' output folder is the window program's: below the desktop, else the
+    // music folder, else the home folder.
+    const PresetStore store = loadPresets(path, header, PresetDefaults::fromTexts(texts, platform::outputBaseFolder()));
     QString out = QStringLiteral("file: ") + platform::terminalText(path)
                   + (QFileInfo::exists(path) ? QString() : QStringLiteral(" (missing)")) + QLatin1Char('\n');
     EncoderSettings ignored;

@@ -27,14 +27,6 @@ QString applicationDataFolder()
     return withTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
-QString desktopFolder()
-{
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty() || !QFileInfo(desktop).isDir())
-        return {};
-    return withTrailingSlash(desktop);
-}
-
 QString firstExistingFolder(const QStringList &candidates)
 {
     for (const QString &candidate : candidates) {

@@ -15,15 +15,13 @@ QString programFolder();
 // The per-user application-data folder (XDG data home, ~/.local/share), empty when unknown.
 QString applicationDataFolder();
 
-// The user's desktop folder (XDG desktop dir), empty when unknown or not an existing folder.
-QString desktopFolder();
-
 // The first of `candidates` that is an existing folder given by a full path, with "/"; empty when
 // none is.
 QString firstExistingFolder(const QStringList &candidates);
 
 // The folder below which the default output folder lies: the desktop folder when there is one,
-// else the user's music folder (XDG), else the home folder.
+// else the user's music folder (XDG), else the home folder. The window program and the command
+// both take it, so the built-in presets write to the same place.
 QString outputBaseFolder();
 
 } // namespace platform

@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <optional>
+
 namespace {
 
 // Fields 1-7 and 9-24 of the six built-in presets; preset 0 holds the record's defaults.
@@ -87,20 +89,35 @@ qint64 maxPresetsFileBytes(const SettingsFileHeader &header)
     return maxSettingsFileBytes(header, 1 + MaxStoredPresets * RecordFixedBytes, 2 * MaxStoredPresets);
 }
 
+// The body's format when the header is of the current or an accepted older version; the position
+// is then just behind the header. `version` (when given) receives the version read, 0 when the
+// header is not this program's.
+std::optional<BodyFormat> acceptedFormat(QIODevice &file, const SettingsFileHeader &header, float *version = nullptr)
+{
+    if (checkSettingsHeader(file, header)) {
+        if (version)
+            *version = header.version;
+        return BodyFormat{};
+    }
+    if (!file.seek(0))
+        return std::nullopt;
+    const float read = readSettingsHeaderVersion(file, header);
+    if (version)
+        *version = read;
+    const int code = settingsVersionCode(read);
+    if (!isOlderSettingsVersionCode(code))
+        return std::nullopt;
+    return BodyFormat{code < FirstMigratedCode, code < FirstPriorityCode};
+}
+
 // Reads the body when the header is of the current or an accepted older version.
 bool readAcceptedFile(QIODevice &file, const SettingsFileHeader &header, PresetStore &store)
 {
     SettingsReader in(file);
-    if (checkSettingsHeader(file, header)) {
-        readBody(in, store, {});
-        return true;
-    }
-    if (!file.seek(0))
+    const std::optional<BodyFormat> format = acceptedFormat(file, header);
+    if (!format)
         return false;
-    const int code = settingsVersionCode(readSettingsHeaderVersion(file, header));
-    if (!isOlderSettingsVersionCode(code))
-        return false;
-    readBody(in, store, {code < FirstMigratedCode, code < FirstPriorityCode});
+    readBody(in, store, *format);
     return true;
 }
 
@@ -149,6 +166,14 @@ PresetStore readPresets(QIODevice &file, const SettingsFileHeader &header, const
     for (int number = 1; number < BuiltInPresetCount; ++number)
         store.presets.append(BuiltInPreset(number, defaults));
     return store;
+}
+
+PresetsFileKind presetsFileKind(QIODevice &file, const SettingsFileHeader &header)
+{
+    float version = 0.0f;
+    if (acceptedFormat(file, header, &version))
+        return PresetsFileKind::Readable;
+    return version != 0.0f ? PresetsFileKind::UnknownVersion : PresetsFileKind::Other;
 }
 
 PresetStore loadPresets(const QString &path, const SettingsFileHeader &header, const PresetDefaults &defaults)

@@ -42,7 +42,7 @@ inline constexpr qint8 CutShortBitrateMode = -1;
 struct PresetDefaults
 {
     QStringList names;     // the six built-in names, preset 0 first
-    QString desktopFolder; // the user's desktop folder ending in "/", or empty
+    QString desktopFolder; // where "output/" goes (desktop, else music, else home folder) with "/", or empty
 
     static PresetDefaults fromTexts(const TextTable &texts, const QString &desktopFolder);
 };
@@ -55,6 +55,12 @@ Preset BuiltInPreset(int number, const PresetDefaults &defaults);
 // (also when it is longer than nine records can be). A record cut short by the end of the file,
 // or with a line longer than MaxSettingsLineBytes, is the last one read and is out of range.
 PresetStore readPresets(QIODevice &file, const SettingsFileHeader &header, const PresetDefaults &defaults);
+
+// What a file's header says it is: a Presets file this program reads (the current version or an
+// older one it migrates), one of a version it does not read, or something else.
+enum class PresetsFileKind { Readable, UnknownVersion, Other };
+// Reads the header from the start of `file`; the position is left somewhere behind it.
+PresetsFileKind presetsFileKind(QIODevice &file, const SettingsFileHeader &header);
 
 // The same for the Presets file at `path` (a missing file gives the built-in presets).
 PresetStore loadPresets(const QString &path, const SettingsFileHeader &header, const PresetDefaults &defaults);

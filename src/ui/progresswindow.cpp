@@ -1,6 +1,7 @@
 #include "ui/progresswindow.h"
 
 #include "batch/batchclock.h"
+#include "batch/progressformat.h"
 #include "ui/elidedlabel.h"
 #include "ui/hovertracker.h"
 #include "ui/randomsource.h"
@@ -114,7 +115,7 @@ ProgressWindow::ProgressWindow(const Context &context, Variant variant, const QI
     place(m_filesLeft, {120, 135, 30, 20}, Follow::Scale);
     m_timeLeftCaption = label(caption(texts, TextId::TimeLeftCaption), Qt::AlignRight);
     place(m_timeLeftCaption, {160, 135, 125, 20}, Follow::Scale);
-    m_timeLeft = label(QStringLiteral("9:59:59"), Qt::AlignHCenter);
+    m_timeLeft = label(UnestimatedTimeLeftText(), Qt::AlignHCenter);
     place(m_timeLeft, {285, 135, 55, 20}, Follow::Scale);
     m_overallBar = new QProgressBar(this);
     place(m_overallBar, {20, 165, 320, 25}, Follow::Stretch);

@@ -1,3 +1,4 @@
+#include "batch/progressformat.h"
 #include "batch/progressreporter.h"
 #include "batch/taskbarprogress.h"
 
@@ -63,8 +64,31 @@ TEST(ProgressReporter, ShowsNothingUntilTheFirstFileStarts)
     EXPECT_TRUE(reporter.refresh(snapshot(0, 0, 0, 0, 35999, 0), 1100));
     EXPECT_EQ(display.take(), QStringList());
     EXPECT_TRUE(reporter.refresh(snapshot(3, 2, 0, 0, 35999, 7, "a & b.mp3", "/Music/R&B/"), 1200));
-    EXPECT_EQ(display.take(), (QStringList{"title 0.00% - Sonivex", "time 09:59:59", "name a && b.mp3",
+    EXPECT_EQ(display.take(), (QStringList{"title 0.00% - Sonivex", "time 9:59:59", "name a && b.mp3",
                                            "folder /Music/R&&B/", "left 2", "file 0", "overall 0"}));
+}
+
+// Before the first estimate the field shows what the window opened with ("9:59:59", not the
+// clock's "09:59:59"); an estimate, even one of that very value, is shown as a clock.
+TEST(ProgressReporter, TheTimeLeftBeforeTheFirstEstimateIsTheWindowsOwnText)
+{
+    RecordingDisplay display;
+    ProgressReporter reporter(display, nullptr, "Sonivex", "Paused");
+    const struct
+    {
+        int seconds;
+        const char *shown;
+    } steps[] = {
+        {35999, "time 9:59:59"}, {35999, "time 9:59:59"}, {7260, "time 02:01:00"}, {35999, "time 09:59:59"},
+    };
+    qint64 now = 1000;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.shown);
+        EXPECT_TRUE(reporter.refresh(snapshot(3, 2, 0, 0, step.seconds, 1, "a.mp3", "/m/"), now));
+        now += ProgressReporter::RefreshMs + 1;
+        EXPECT_TRUE(display.take().contains(step.shown));
+    }
+    EXPECT_EQ(UnestimatedTimeLeftText(), "9:59:59");
 }
 
 // The first files may end between two of the reporter's looks; it starts with the file it finds.

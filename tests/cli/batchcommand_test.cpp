@@ -3,6 +3,7 @@
 #include "batchcommandfixture.h"
 
 #include <csignal>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -196,6 +197,94 @@ TEST_F(BatchCommand, InterruptEndsTheBatchInOrder)
         EXPECT_EQ(leftovers("music"), QStringList());
         QFile::remove(one);
         QFile::remove(two);
+    }
+}
+
+// The built-in presets put the new files where the window program's do: into "output" on the
+// desktop, else in the music folder, else in the home folder; never into a relative "output/"
+// (on an account without a desktop folder the command once refused every file that way).
+TEST_F(BatchCommand, BuiltInPresetsWriteBelowTheDesktopElseTheMusicElseTheHomeFolder)
+{
+    const QString home = path("home");
+    QDir().mkpath(home);
+    extraEnvironment.insert("XDG_CONFIG_HOME", path("home/.config"));
+    workingFolder = path("elsewhere");
+    QDir().mkpath(workingFolder);
+    const struct
+    {
+        const char *name;
+        std::function<void()> prepare;
+        const char *folder;
+    } cases[] = {
+        {"neither desktop nor music folder", [] {}, "home/output/"},
+        {"a music folder named in user-dirs.dirs",
+         [&] {
+             ASSERT_TRUE(testsupport::writeFile(path("home/.config/user-dirs.dirs"),
+                                                "# written by xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Tunes\"\n"));
+             QDir().mkpath(path("home/Tunes"));
+         },
+         "home/Tunes/output/"},
+        {"a desktop folder as well", [&] { QDir().mkpath(path("home/Desktop")); }, "home/Desktop/output/"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const QString folder = path(c.folder);
+        const CliRun listing = cli({"presets"});
+        ASSERT_EQ(listing.exitCode, 0) << listing.err.toStdString();
+        // Preset 0's line ends with where its new files go: the folder in full.
+        EXPECT_EQ(listing.out.section('\n', 2, 2).section('\t', 4), "folder\t" + folder) << listing.out.toStdString();
+
+        const QString source = song(0, QStringLiteral("music-%1/song.mp3").arg(&c - cases));
+        const CliRun run = batch({source});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(folder + "song.mp3\t")) << run.out.toStdString();
+        EXPECT_NEAR(static_cast<double>(decodedSamples(folder + "song.mp3", path("."))),
+                    static_cast<double>(SongSamples), 2 * 1152.0);
+        QFile::remove(folder + "song.mp3");
+        EXPECT_FALSE(QFileInfo::exists(workingFolder + "/output")) << "no relative output folder";
+    }
+}
+
+// Settings a batch cannot start with stop the command before anything is touched, with the one
+// reason that applies (the message once held both).
+TEST_F(BatchCommand, SettingsABatchCannotStartWithNameTheirOneReason)
+{
+    TextTable texts;
+    ASSERT_TRUE(LoadTextTable(2, texts));
+    const QStringList reasons = texts.text(TextId::FolderOrLimitsUnusable).split('\n');
+    ASSERT_EQ(reasons.size(), 2);
+    const QString source = song(0, "music/one.mp3");
+    const QByteArray original = readFile(source);
+    workingFolder = path("elsewhere");
+    QDir().mkpath(workingFolder);
+    auto invertedLimits = [](EncoderSettings &s) {
+        s.bitrateMode = 2;
+        s.vbrAdvanced = 1;
+        s.vbrMinBitrate = 12;
+        s.vbrMaxBitrate = 5;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(EncoderSettings &)> change;
+        QStringList options;
+        int reason; // 0: the output folder, 1: the bitrate limits
+    } cases[] = {
+        {"an output folder that is no full path", [](EncoderSettings &s) { s.outputFolder = "output/"; }, {}, 0},
+        {"the lowest variable bitrate above the highest", invertedLimits, {"-o", path("out")}, 1},
+        {"both: the folder comes first", invertedLimits, {}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        storePreset(c.change);
+        const CliRun run = batch(QStringList{"--preset=1"} + c.options + QStringList{source});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, "sonivex-cli batch: " + reasons[c.reason] + "\n");
+        EXPECT_EQ(run.out, QString());
+        EXPECT_EQ(readFile(source), original);
+        EXPECT_FALSE(QFileInfo::exists(path("out")));
+        EXPECT_FALSE(QFileInfo::exists(workingFolder + "/output"));
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <sys/xattr.h>
 
@@ -127,6 +129,51 @@ TEST_F(BatchSkip, ABatchListsLeftOutFilesAndMarksWhatItWrites)
     const CliRun again = batch({"--preset=1", "-o", path("again"), path("out/above.mp3")});
     EXPECT_TRUE(outcomeOf(again, path("out/above.mp3")).startsWith(Written)) << again.out.toStdString();
     EXPECT_FALSE(QFile::exists(path("again/above.mp3")));
+}
+
+// With --json a file left out at its target is counted as left out, not as done (nor failed).
+TEST_F(BatchSkip, TheJsonSummaryCountsALeftOutFileAsLeftOut)
+{
+    const QString below = encodeAt(0, 96, "music/below.mp3");
+    const QString above = song(1, "music/above.mp3");
+    storePreset([](EncoderSettings &s) {
+        s.bitrateMode = 0;
+        s.bitrateIndex = 11; // 128 kbps
+    });
+    struct Case
+    {
+        const char *name;
+        QStringList paths;
+        int exitCode;
+        QMap<QString, QString> statuses; // source, "status"
+        QJsonObject summary;
+    };
+    const Case cases[] = {
+        {"beside a file done and a path that added nothing", {below, above, path("missing.mp3")}, 1,
+         {{below, "left_out"}, {above, "done"}},
+         {{"files", 2}, {"processed", 2}, {"done", 1}, {"failed", 0}, {"not_processed", 0}, {"left_out", 2}}},
+        // Left out alone, the batch did all it should.
+        {"alone", {below}, 0, {{below, "left_out"}},
+         {{"files", 1}, {"processed", 1}, {"done", 0}, {"failed", 0}, {"not_processed", 0}, {"left_out", 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path("out")).removeRecursively();
+        const CliRun run = batch(QStringList{"--json", "--preset=1", "-o", path("out")} + c.paths);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        QMap<QString, QString> statuses;
+        QJsonObject summary;
+        for (const QString &line : run.out.split('\n', Qt::SkipEmptyParts)) {
+            const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (object["type"] == "file")
+                statuses[object["source"].toString()] = object["status"].toString();
+            else if (object["type"] == "summary")
+                summary = object;
+        }
+        EXPECT_EQ(statuses, c.statuses) << run.out.toStdString();
+        for (auto it = c.summary.begin(); it != c.summary.end(); ++it)
+            EXPECT_EQ(summary[it.key()], it.value()) << it.key().toStdString() << " in " << run.out.toStdString();
+    }
 }
 
 // Every file below `folder` with its bytes, permissions and extended attributes.

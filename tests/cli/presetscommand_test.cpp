@@ -49,12 +49,16 @@ protected:
         ASSERT_TRUE(LoadTextTable(2, english));
     }
 
-    QByteArray header() const
+    // The header of this release's files, or of the release whose format version is `version`.
+    QByteArray header(float version = 0.0f) const
     {
+        SettingsFileHeader fields = SettingsFileHeader::fromInfoTable(info);
+        if (version != 0.0f)
+            fields.version = version;
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        writeSettingsHeader(buffer, SettingsFileHeader::fromInfoTable(info));
+        writeSettingsHeader(buffer, fields);
         return bytes;
     }
 
@@ -170,6 +174,72 @@ TEST_F(PresetsCommand, AHugeFileIsRefusedWithoutBeingRead)
     const QStringList lines = QString::fromUtf8(testsupport::readFile(dir.filePath(QStringLiteral("out.txt")))).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 8) << "the built-in presets";
     EXPECT_EQ(lines[1], QStringLiteral("start preset: 0"));
+}
+
+// A Presets file of an older release, named on the command line, is read as the program reads
+// one in its data folder: each line is the one the same presets in today's format give.
+TEST_F(PresetsCommand, OlderReleasesFilesAreReadAsTheProgramMigratesThem)
+{
+    struct Case
+    {
+        const char *name;
+        float version;
+        QByteArray leading, trailing;               // as the older release wrote them
+        QByteArray currentLeading, currentTrailing; // the same preset in today's format
+    };
+    const Case cases[] = {
+        // Constant bitrates were added in 2.40: the constant rows from 6 on, and the variable
+        // limits, move up one.
+        {"2.30, a constant bitrate past the added row", 2.30f, QByteArray::fromHex("000b0001000700"),
+         QByteArray::fromHex("01010000010146060009" "03060001" "0101"),
+         QByteArray::fromHex("000c0001000700"), QByteArray::fromHex("0101000001014607000a" "03060001" "0101")},
+        {"2.30, variable bitrate with limits", 2.30f, QByteArray::fromHex("02040001000700"),
+         QByteArray::fromHex("0101000001014606000c" "03060001" "0101"),
+         QByteArray::fromHex("02040001000700"), QByteArray::fromHex("0101000001014607000d" "03060001" "0101")},
+        // Before 2.10 there was no encoder priority: the record is one byte shorter.
+        {"2.04, average 130 kbps, no priority", 2.04f, QByteArray::fromHex("01060101000700"),
+         QByteArray::fromHex("0101000001004606000c" "060001" "0101"),
+         QByteArray::fromHex("01060101000700"), QByteArray::fromHex("0101000001004607000d" "01060001" "0101")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString older = dir.filePath(QStringLiteral("Older"));
+        const QByteArray olderBytes = header(c.version) + char(1) + record(1, "Old", c.leading, c.trailing)
+                                      + record(2, "Older", c.leading, c.trailing);
+        ASSERT_TRUE(testsupport::writeFile(older, olderBytes));
+        const QString current = dir.filePath(QStringLiteral("Current"));
+        ASSERT_TRUE(testsupport::writeFile(current, header() + char(1) + record(1, "Old", c.currentLeading, c.currentTrailing)
+                                                        + record(2, "Older", c.currentLeading, c.currentTrailing)));
+
+        const CliRun fromOlder = presets({older});
+        const CliRun fromCurrent = presets({current});
+        EXPECT_EQ(fromOlder.exitCode, 0) << fromOlder.err.toStdString();
+        EXPECT_EQ(fromCurrent.exitCode, 0) << fromCurrent.err.toStdString();
+        EXPECT_TRUE(fromOlder.out.contains(QStringLiteral("\n2\tOlder\t"))) << fromOlder.out.toStdString();
+        EXPECT_FALSE(fromOlder.out.contains(QStringLiteral("applies preset 0"))) << fromOlder.out.toStdString();
+        EXPECT_EQ(fromOlder.out.section('\n', 1), fromCurrent.out.section('\n', 1));
+        EXPECT_EQ(testsupport::readFile(older), olderBytes) << "reading changes nothing";
+    }
+
+    // A version no release wrote is refused, as is a file of another program.
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *reason;
+    } refused[] = {
+        {"unknown version", header(2.99f) + char(0), "a Presets file of a version this program does not read"},
+        {"another program's file", QByteArray("XYZ\n") + header().mid(header().indexOf('\n') + 1), "not a Presets file"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.name);
+        const QString path = dir.filePath(QStringLiteral("Refused"));
+        ASSERT_TRUE(testsupport::writeFile(path, r.bytes));
+        const CliRun run = presets({path});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, QStringLiteral("sonivex-cli presets: ") + path + ": " + r.reason + "\n");
+        EXPECT_EQ(run.out, QString());
+    }
 }
 
 TEST_F(PresetsCommand, UsageErrors)

@@ -223,3 +223,22 @@ TEST(BuiltInTexts, BannerHeadlinesHoldTwoLines)
         }
     }
 }
+
+TEST(BuiltInTexts, EveryTranslationKeepsTheEnglishPlaceholders)
+{
+    // A translation that drops "%2" shows a number too few; one that adds a marker shows it raw.
+    const QRegularExpression marker(QStringLiteral("%\\d"));
+    auto markers = [&](const QString &text) {
+        QStringList found;
+        for (auto it = marker.globalMatch(text); it.hasNext();)
+            found << it.next().captured();
+        found.sort();
+        return found;
+    };
+    const TextTable english = loadLanguage(2);
+    for (int language = 0; language < TextTable::LanguageCount; ++language) {
+        const TextTable table = loadLanguage(language);
+        for (int i = 0; i < TextTable::EntryCount; ++i)
+            EXPECT_EQ(markers(table.text(i)), markers(english.text(i))) << "language " << language << ", entry " << i;
+    }
+}

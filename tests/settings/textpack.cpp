@@ -4,6 +4,7 @@
 #include "platform/texttable.h"
 #include "support/testsupport.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -20,11 +21,12 @@ const QByteArray LastEntry = QByteArray::number(Entries - 1);
 
 const QStringList languages{"de", "et", "en", "es", "fr", "ko", "it", "nl", "pt", "ru", "sr", "sv", "tr"};
 
-QByteArray numberedSource(int count, const QByteArray &prefix)
+// Entries 0..count-1, each "<prefix> <number>" unless `lines` gives its whole line.
+QByteArray numberedSource(int count, const QByteArray &prefix, const QMap<int, QByteArray> &lines = {})
 {
     QByteArray text = "# comment line\n\n";
     for (int i = 0; i < count; ++i)
-        text += QByteArray::number(i) + '\t' + prefix + ' ' + QByteArray::number(i) + '\n';
+        text += lines.value(i, QByteArray::number(i) + '\t' + prefix + ' ' + QByteArray::number(i)) + '\n';
     return text;
 }
 
@@ -49,13 +51,13 @@ struct Sources
         writeFile(path("infonames.txt"), "3\tIdentifier\n");
         for (const QString &language : languages)
             if (language != "en")
-                writeFile(path(language + ".txt"), "# not yet translated\n");
+                writeFile(path(language + ".txt"), numberedSource(Entries, language.toUtf8()));
     }
     QString path(const QString &name) const { return dir.filePath(name); }
     int pack(QByteArray *output, int languageCount = 13) const
     {
         QStringList args{"--icon",  path("icon.ico"),      "--info",       path("info.txt"),
-                         "--fallback", path("en.txt"),   "--names",      path("names.txt"),
+                         "--english", path("en.txt"),    "--names",      path("names.txt"),
                          "--info-names", path("infonames.txt"), "--out", dir.path(),
                          "--ids-out", path("ids")};
         for (int i = 0; i < languageCount; ++i)
@@ -90,11 +92,12 @@ QList<qsizetype> generatedOffsets(const QByteArray &source)
 
 } // namespace
 
-TEST(TextPacker, PacksEveryLanguageWithEscapesAndEnglishFallback)
+TEST(TextPacker, PacksEveryLanguageWithEscapes)
 {
     Sources sources;
-    writeFile(sources.path("de.txt"),
-              "# German\n5\tFünf\\tmit Tab\n7\tZwei\\nZeilen\\\\Ende\r\n" + LastEntry + "\t\n");
+    writeFile(sources.path("de.txt"), numberedSource(Entries, "de", {{5, "5\tFünf\\tmit Tab"},
+                                                                     {7, "7\tZwei\\nZeilen\\\\Ende\r"},
+                                                                     {Entries - 1, LastEntry + '\t'}}));
     QByteArray output;
     ASSERT_EQ(sources.pack(&output), 0) << output.toStdString();
 
@@ -115,13 +118,14 @@ TEST(TextPacker, PacksEveryLanguageWithEscapesAndEnglishFallback)
         const QByteArray container =
             containers.mid(offsets[language], offsets[language + 1] - offsets[language]);
         ASSERT_EQ(ReadIstfContainer(container, key, table, Entries), 1) << "language " << language;
-        EXPECT_EQ(table.at(6), QStringLiteral("english 6"));
+        const QString prefix = languages.at(language) == "en" ? QStringLiteral("english") : languages.at(language);
+        EXPECT_EQ(table.at(6), prefix + " 6");
         if (language == 0) {
             EXPECT_EQ(table.at(5), QStringLiteral("Fünf\tmit Tab"));
             EXPECT_EQ(table.at(7), QStringLiteral("Zwei\nZeilen\\Ende"));
             EXPECT_EQ(table.at(Entries - 1), QString());
         } else {
-            EXPECT_EQ(table.at(5), QStringLiteral("english 5"));
+            EXPECT_EQ(table.at(5), prefix + " 5");
         }
     }
 }
@@ -141,14 +145,21 @@ TEST(TextPacker, RefusesBrokenSourcesWithTheirPlace)
          "en.txt: entries missing: " + LastEntry},
         {"info entry missing", "info.txt", numberedSource(55, "info"),
          "info.txt: entries missing: 55"},
+        // Every language has every entry: one left out would show in English in a translated window.
+        {"language entry missing", "tr.txt", numberedSource(Entries - 1, "tr"),
+         "tr.txt: entries missing: " + LastEntry},
+        {"entries missing in the middle", "de.txt", numberedSource(Entries, "de", {{299, "# 299"}, {300, ""}, {301, "#"}}),
+         "de.txt: entries missing: 299 300 301"},
+        {"language not yet translated", "sv.txt", "# not yet translated\n", "sv.txt: entries missing: 0 1 2 3"},
         {"no tab", "de.txt", "# x\n12 text\n", "de.txt:2: expected an entry number"},
         {"number out of range", "de.txt", QByteArray::number(Entries) + "\ttext\n", "de.txt:1: expected an entry number"},
         {"negative number", "de.txt", "-1\ttext\n", "de.txt:1: expected an entry number"},
         {"given twice", "de.txt", "4\ta\n4\tb\n", "de.txt:2: entry 4 is given twice"},
         {"unknown escape", "de.txt", "4\ta\\qb\n", "de.txt:1: unknown escape"},
         {"escape at the end", "de.txt", "4\tab\\\n", "de.txt:1: unknown escape"},
-        {"NUL in a text", "de.txt", QByteArray("4\ta\0b\n", 6), "entry 4 holds a NUL"},
-        {"text too long", "de.txt", "4\t" + QByteArray(32768, 'x') + '\n', "too long"},
+        // The packer's own checks, on an otherwise complete file.
+        {"NUL in a text", "de.txt", numberedSource(Entries, "de", {{4, QByteArray("4\ta\0b", 5)}}), "entry 4 holds a NUL"},
+        {"text too long", "de.txt", numberedSource(Entries, "de", {{4, "4\t" + QByteArray(32768, 'x')}}), "too long"},
         {"icon of the wrong size", "icon.ico", iconBytes(893), "must have 894 bytes"},
     };
     for (const Case &c : cases) {

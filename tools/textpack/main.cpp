@@ -3,12 +3,13 @@
 // the --out folder). Writes the names the code reaches the entries by, read from the names files,
 // as textids.h (namespaces TextId and InfoId) into the --ids-out folder.
 //
-// sonivex_textpack --icon FILE --info FILE --fallback FILE --names FILE --info-names FILE
+// sonivex_textpack --icon FILE --info FILE --english FILE --names FILE --info-names FILE
 //                  --out DIR --ids-out DIR LANGUAGE_FILE...
 //
-// Language files are given in language order. An entry a language file does not have is taken
-// from the fallback (English) file, which, like the info file, must define every entry. A names
-// file must give each name and each entry number at most once, and only entries that exist.
+// Language files are given in language order. The English file, like the info file, must define
+// every entry, and so must every language file: a language that lacks an entry stops the build
+// with the entries it lacks. A names file must give each name and each entry number at most once,
+// and only entries that exist.
 
 #include "platform/istf.h"
 #include "textsource.h"
@@ -41,11 +42,12 @@ QString missingEntries(const TextSource &source)
     return missing.join(u' ');
 }
 
-QStringList texts(const TextSource &source, const TextSource &fallback)
+// The texts of a source that has every entry.
+QStringList texts(const TextSource &source)
 {
     QStringList result;
-    for (qsizetype i = 0; i < source.entries.size(); ++i)
-        result.append(source.entries.at(i) ? *source.entries.at(i) : *fallback.entries.at(i));
+    for (const std::optional<QString> &entry : source.entries)
+        result.append(*entry);
     return result;
 }
 
@@ -115,13 +117,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString iconPath, infoPath, fallbackPath, namesPath, infoNamesPath, outDir, idsDir;
+    QString iconPath, infoPath, englishPath, namesPath, infoNamesPath, outDir, idsDir;
     QStringList languagePaths;
     while (!args.isEmpty()) {
         const QString arg = args.takeFirst();
         QString *target = arg == "--icon"         ? &iconPath
                           : arg == "--info"       ? &infoPath
-                          : arg == "--fallback"   ? &fallbackPath
+                          : arg == "--english"    ? &englishPath
                           : arg == "--names"      ? &namesPath
                           : arg == "--info-names" ? &infoNamesPath
                           : arg == "--out"        ? &outDir
@@ -134,9 +136,9 @@ int main(int argc, char **argv)
         else
             return fail("unknown or incomplete option " + arg);
     }
-    if (iconPath.isEmpty() || infoPath.isEmpty() || fallbackPath.isEmpty() || namesPath.isEmpty()
+    if (iconPath.isEmpty() || infoPath.isEmpty() || englishPath.isEmpty() || namesPath.isEmpty()
         || infoNamesPath.isEmpty() || outDir.isEmpty() || idsDir.isEmpty() || languagePaths.size() != 13)
-        return fail("usage: --icon FILE --info FILE --fallback FILE --names FILE --info-names FILE "
+        return fail("usage: --icon FILE --info FILE --english FILE --names FILE --info-names FILE "
                     "--out DIR --ids-out DIR and 13 language files");
 
     const TextNames names = readTextNames(namesPath, TextEntries);
@@ -155,11 +157,11 @@ int main(int argc, char **argv)
                     + " bytes, not " + QString::number(icon.size()));
     const QByteArray key = BuildScrambleKey(icon);
 
-    const TextSource fallback = readTextSource(fallbackPath, TextEntries);
-    if (!fallback.error.isEmpty())
-        return fail(fallback.error);
-    if (const QString missing = missingEntries(fallback); !missing.isEmpty())
-        return fail(fallbackPath + ": entries missing: " + missing);
+    const TextSource english = readTextSource(englishPath, TextEntries);
+    if (!english.error.isEmpty())
+        return fail(english.error);
+    if (const QString missing = missingEntries(english); !missing.isEmpty())
+        return fail(englishPath + ": entries missing: " + missing);
     const TextSource info = readTextSource(infoPath, InfoEntries);
     if (!info.error.isEmpty())
         return fail(info.error);
@@ -167,7 +169,7 @@ int main(int argc, char **argv)
         return fail(infoPath + ": entries missing: " + missing);
 
     QString error;
-    const QByteArray infoContainer = pack(texts(info, info), key, infoPath, error);
+    const QByteArray infoContainer = pack(texts(info), key, infoPath, error);
     if (infoContainer.isEmpty())
         return fail(error);
 
@@ -177,7 +179,10 @@ int main(int argc, char **argv)
         const TextSource source = readTextSource(path, TextEntries);
         if (!source.error.isEmpty())
             return fail(source.error);
-        const QByteArray container = pack(texts(source, fallback), key, path, error);
+        // A language shows every text translated: an entry left out would show in English.
+        if (const QString missing = missingEntries(source); !missing.isEmpty())
+            return fail(path + ": entries missing: " + missing);
+        const QByteArray container = pack(texts(source), key, path, error);
         if (container.isEmpty())
             return fail(error);
         languages += container;
