@@ -58,7 +58,7 @@ void BatchReport::writeJson(ResultList &results)
     qint64 sizeBefore = 0;
     qint64 sizeAfter = 0;
     int settledCount = 0;
-    int leftOutFiles = 0;
+    int leftOutResults = 0; // files of the batch left out at their target
     QByteArray lines;
     for (const FileResult &result : results.all()) {
         const std::optional<FileEntry> entry = jobs.find(result.id);
@@ -87,7 +87,7 @@ void BatchReport::writeJson(ResultList &results)
         }
         // A file left out at its target is neither done nor failed: the summary counts it as left out.
         if (result.status == FileStatus::LeftOut)
-            ++leftOutFiles;
+            ++leftOutResults;
         else if (settled)
             ++settledCount;
         lines += JsonLine(object);
@@ -100,9 +100,9 @@ void BatchReport::writeJson(ResultList &results)
         {QStringLiteral("files"), total},
         {QStringLiteral("processed"), int(rows.size())},
         {QStringLiteral("done"), settledCount},
-        {QStringLiteral("failed"), int(rows.size()) - settledCount - leftOutFiles},
+        {QStringLiteral("failed"), int(rows.size()) - settledCount - leftOutResults},
         {QStringLiteral("not_processed"), qMax(0, total - int(rows.size()))},
-        {QStringLiteral("left_out"), leftOutPaths + leftOutFiles},
+        {QStringLiteral("left_out"), leftOutPaths + leftOutFiles + leftOutResults},
         {QStringLiteral("size_before"), sizeBefore},
         {QStringLiteral("size_after"), sizeAfter},
         {QStringLiteral("interrupted"), signalNumber != 0},
