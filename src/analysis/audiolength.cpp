@@ -1,10 +1,10 @@
 #include "analysis/audiolength.h"
 
 #include "analysis/frameheader.h"
+#include "analysis/scratchbuffer.h"
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -56,19 +56,7 @@ public:
     bool failed = false;
 
 private:
-    // One buffer per thread, grown when a walk needs more and kept from walk to walk: a fresh one
-    // would cost page faults and clearing for every file. Its bytes are never read before a read
-    // put them there.
-    static uint8_t *scratch(int64_t size)
-    {
-        thread_local std::unique_ptr<uint8_t[]> bytes;
-        thread_local int64_t capacity = 0;
-        if (capacity < size) {
-            bytes.reset(new uint8_t[size_t(size)]);
-            capacity = size;
-        }
-        return bytes.get();
-    }
+    static uint8_t *scratch(int64_t size) { return ThreadScratch<Window>(size); }
 
     ByteSource &source;
     int64_t end;

@@ -1,12 +1,12 @@
 #include "analysis/streamscan.h"
 
 #include "analysis/frameheader.h"
+#include "analysis/scratchbuffer.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -70,19 +70,7 @@ public:
 private:
     static constexpr int64_t kFirstRead = 2 * kBlockSize;
 
-    // One buffer per thread, grown when a scan needs more and kept from file to file: a fresh
-    // one would cost page faults for every file. Its bytes are never read before a read has put
-    // them there.
-    static uint8_t *scratch(int64_t size)
-    {
-        thread_local std::unique_ptr<uint8_t[]> buffer;
-        thread_local int64_t capacity = 0;
-        if (capacity < size) {
-            buffer.reset(new uint8_t[size_t(size)]);
-            capacity = size;
-        }
-        return buffer.get();
-    }
+    static uint8_t *scratch(int64_t size) { return ThreadScratch<BlockReader>(size); }
 
     int64_t end() const { return start_ + length_; }
 
