@@ -213,14 +213,6 @@ void InstanceServer::acceptPending()
     }
 }
 
-// Runs while the process has no descriptor left. The undefined-behaviour sanitizer's check of an
-// object's dynamic type reads the object through a pipe it opens then, fails, and reports every
-// object as invalid: the check is left out here (the types are plain members of this object).
-#if defined(__has_attribute)
-#if __has_attribute(no_sanitize)
-__attribute__((no_sanitize("vptr")))
-#endif
-#endif
 void InstanceServer::pauseAccepting()
 {
     if (m_notifier)
