@@ -13,6 +13,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -96,6 +98,19 @@ protected:
     }
 
     QString path(const QString &relative) const { return root.filePath(relative); }
+
+    // Each line of `text` as a JSON object; a line that is not one fails the test.
+    static QList<QJsonObject> jsonLines(const QString &text)
+    {
+        QList<QJsonObject> objects;
+        for (const QString &line : text.split('\n', Qt::SkipEmptyParts)) {
+            QJsonParseError error;
+            const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+            EXPECT_TRUE(document.isObject()) << line.toStdString() << ": " << error.errorString().toStdString();
+            objects << document.object();
+        }
+        return objects;
+    }
 
     // A copy of generated song `n` at `relative`.
     QString song(int n, const QString &relative)

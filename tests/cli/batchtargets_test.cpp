@@ -3,9 +3,6 @@
 // user's may be written over by another file's new file, with --yes too.
 #include "batchcommandfixture.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace {
 
 class BatchTargetsCommand : public BatchCommand
@@ -15,8 +12,7 @@ protected:
     static QMap<QString, QJsonObject> fileLines(const CliRun &run)
     {
         QMap<QString, QJsonObject> files;
-        for (const QString &line : run.out.split('\n', Qt::SkipEmptyParts)) {
-            const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        for (const QJsonObject &object : jsonLines(run.out)) {
             if (object["type"].toString() == "file")
                 files[object["source"].toString()] = object;
         }

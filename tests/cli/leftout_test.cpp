@@ -17,17 +17,6 @@ namespace {
 class LeftOutNamed : public BatchCommand
 {
 protected:
-    static QList<QJsonObject> jsonLines(const QString &text)
-    {
-        QList<QJsonObject> objects;
-        for (const QString &line : text.split('\n', Qt::SkipEmptyParts)) {
-            const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
-            EXPECT_TRUE(document.isObject()) << line.toStdString();
-            objects << document.object();
-        }
-        return objects;
-    }
-
     static QJsonObject firstOfType(const QList<QJsonObject> &objects, const QString &type)
     {
         for (const QJsonObject &object : objects) {

@@ -15,19 +15,6 @@ namespace {
 class Scripting : public BatchCommand
 {
 protected:
-    // Each line of `text` as a JSON object; a line that is not one fails the test.
-    static QList<QJsonObject> jsonLines(const QString &text)
-    {
-        QList<QJsonObject> objects;
-        for (const QString &line : text.split('\n', Qt::SkipEmptyParts)) {
-            QJsonParseError error;
-            const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
-            EXPECT_TRUE(document.isObject()) << line.toStdString() << ": " << error.errorString().toStdString();
-            objects << document.object();
-        }
-        return objects;
-    }
-
     // Runs the command with `input` on its standard input.
     CliRun cliWithInput(const QStringList &arguments, const QByteArray &input) const
     {
